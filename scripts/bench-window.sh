@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Times clicks on long Chinese inputs in the real window under Wine, next to
-# the time the output box takes to show the same output put in directly.
+# Times clicks on long Chinese inputs in the real window, next to the time
+# the output box takes to show the same output put in directly, in the
+# same run: the Windows program under Wine, or with --qt the Qt program
+# (on Qt's offscreen platform, which paints as a screen would).
+#   bench-window.sh [--qt] [CHARACTERS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
+
+if [ "${1:-}" = --qt ]; then
+  shift
+  cmake --preset qt >/dev/null
+  cmake --build --preset qt -j "$(nproc)" --target qt_click_bench >/dev/null
+  export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/build/runtime}
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  exec env QT_QPA_PLATFORM=offscreen build/qt/bench/qt_click_bench "$@"
+fi
+
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)" --target window_click_bench uescape_testable >/dev/null
 scripts/run-on-virtual-display.sh 1920x1080 zh_CN.UTF-8 \

@@ -15,6 +15,10 @@ packages=(
   # running it: Wine on a virtual display, a Chinese font, screenshots,
   # a work area set from outside, the locales Wine takes its code page from
   wine wine64 fonts-wine xvfb xauth x11-utils fonts-wqy-microhei imagemagick locales
+  # the Qt program: Qt 6 Widgets and Test, ICU for code page 936, the X
+  # tools that check its window from outside; dpkg-shlibdeps, a check of
+  # desktop menu entries and file for its package
+  qt6-base-dev libicu-dev xdotool xclip dpkg-dev desktop-file-utils file
 )
 locales=(zh_CN.UTF-8 en_US.UTF-8)
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Draws UEscape's icon (a "\\u" in white on a blue tile) at 16, 32 and 48
-pixels and writes them as one .ico file of 32-bit images.
+pixels and writes them as one .ico file of 32-bit images (for Windows) and
+as one PNG file per size (for Qt and a Linux desktop's icon theme), the
+same pixels in both.
 
-Usage: make_icon.py OUTPUT.ico
+Usage: make_icon.py OUTPUT.ico [PNG_FOLDER]
+       (the PNG files are PNG_FOLDER/uescape-16.png, -32.png and -48.png)
 """
 import struct
 import sys
+import zlib
 
 SIZES = (16, 32, 48)
 TILE = (0x2B, 0x6C, 0xD6)      # RGB
@@ -69,9 +73,25 @@ def image(size):
     return header + b"".join(rows) + b"\0" * (mask_row * size)
 
 
+def png(size):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b""
+    for y in range(size):  # top-down
+        raw += b"\0" + b"".join(bytes(pixel(x, y, size)) for x in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) not in (2, 3):
         raise SystemExit(__doc__)
+    if len(argv) == 3:
+        for size in SIZES:
+            with open("%s/uescape-%d.png" % (argv[2], size), "wb") as f:
+                f.write(png(size))
     images = [image(s) for s in SIZES]
     out = struct.pack("<HHH", 0, 1, len(SIZES))
     offset = 6 + 16 * len(SIZES)

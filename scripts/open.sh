@@ -1,37 +1,39 @@
 #!/usr/bin/env bash
-# Opens UEscape under Wine. With a display, the window is there to use.
-# Without one, it opens on a virtual display, converts a sample text, prints
-# the input and output boxes' texts and saves a screenshot.
+# Opens UEscape: the native program (Qt) by default, the Windows program
+# under Wine with --wine. With a display, the window is there to use.
+# Without one, the window opens where no one sees it (Qt's offscreen
+# platform; for Wine, a virtual display), a sample text is converted in it,
+# the input and output boxes' texts are printed and a screenshot is saved
+# to build/uescape-window.png.
+#   open.sh [--wine]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ "${1:-}" = --wine ]; then
+  exec scripts/open-under-wine.sh
+fi
+
 scripts/install-dependencies.sh >&2
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target uescape show_sample >/dev/null
+cmake --preset qt >/dev/null
+cmake --build --preset qt -j "$(nproc)" --target uescape_qt show_sample_qt >/dev/null
 
-program=build/windows/app/UEscape.exe
-# A prefix of its own: its virtual desktop must not change the screen the
-# tests measure in theirs.
-export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/open-wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export LC_ALL=${UESCAPE_LOCALE:-zh_CN.UTF-8}
-scripts/make-wine-prefix.sh
+# Qt wants a UTF-8 locale and a private runtime folder, and says so when
+# it has neither.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *.UTF-8 | *.utf8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=$PWD/build/runtime
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+fi
 
-if [ -n "${DISPLAY:-}" ]; then
-  exec wine "$program"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec build/qt/qt/uescape
 fi
 
 shot=build/uescape-window.png
-xvfb-run -a -s "-screen 0 1280x900x24" sh -c '
-  # A desktop of its own draws the caption bar that no window manager draws here.
-  wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1280x900 /f >/dev/null 2>&1
-  wineserver -w  # the desktop is made anew, with these settings, at the next start
-  status=0
-  wine build/windows/window-tests/show_sample.exe "$0" build/uescape-window.bmp || status=$?
-  wineserver -k 2>/dev/null  # before the display goes, so that no Wine process misses it
-  exit $status' "$program"
-convert build/uescape-window.bmp "$shot"
-rm -f build/uescape-window.bmp
-echo "screenshot: $shot"
+# The offscreen platform warns that it has no window manager to give the
+# window's fixed size to: true, and nothing to act on here.
+QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=default.warning=false \
+  build/qt/tests/qt/show_sample_qt "$shot"

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Builds the executable that ships and packs it with a read-me for Windows
-# users into build/dist/UEscape-VERSION-windows-x64.zip.
+# Builds the Debian package of the Qt program (build/qt/dist/) and checks
+# it; then builds the Windows executable that ships and packs it with a
+# read-me for Windows users into build/dist/UEscape-VERSION-windows-x64.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
+
+cmake --preset qt >/dev/null
+cmake --build --preset qt -j "$(nproc)" >/dev/null
+scripts/check-debian-package.sh build/qt
+
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)" --target uescape >/dev/null
-scripts/check-shipped-program.sh build/windows/app/UEscape.exe
+scripts/check-shipped-program.sh build/windows/win32/UEscape.exe
 
 version=$(cat build/windows/uescape-version.txt)
 zip=UEscape-$version-windows-x64.zip
 
 rm -rf build/dist
 mkdir -p build/dist/UEscape
-cp build/windows/app/UEscape.exe build/dist/UEscape/
+cp build/windows/win32/UEscape.exe build/dist/UEscape/
 # Windows users open text files in Notepad: CR LF line ends, UTF-8 with a BOM.
 printf '\xEF\xBB\xBF' > build/dist/UEscape/README.txt
 sed 's/$/\r/' resources/README-Windows.txt >> build/dist/UEscape/README.txt

@@ -2,8 +2,10 @@
 # Builds everything and runs every test, every build with warnings as
 # errors: the engine's once optimised (with the exhaustive comparison
 # against the literal model) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the differential fuzz targets briefly; then
-# the Windows program, cross-compiled with GCC and again with Clang, driven
+# UndefinedBehaviorSanitizer; the differential fuzz targets briefly; the
+# Qt program, its window driven in-process on Qt's offscreen platform and
+# from outside on a real X server (Xvfb), and its Debian package; then the
+# Windows program, cross-compiled with GCC and again with Clang, driven
 # through its real window under Wine; last, the shipped executable is built
 # again in another folder and must come out byte for byte the same.
 set -euo pipefail
@@ -24,6 +26,10 @@ run_preset release
 run_preset sanitize
 # A few seconds per fuzz target, however long the last scripts/fuzz.sh ran.
 run_preset fuzz -DUESCAPE_FUZZ_SECONDS=7
+# Qt wants a private runtime folder and says so on every start without one.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/build/runtime}
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+run_preset qt
 run_preset windows
 run_preset windows-clang
 scripts/check-reproducible-build.sh build/windows

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "common/event_lock.h"
+#include "window_model/event_lock.h"
 #include "common/fatal_error_report.h"
 #include "engine/character_units.h"
 #include "engine/convert_text.h"

@@ -3,24 +3,15 @@
 
 #include <cstdlib>
 
+#include "tests/support/click_cases.h"
 #include "tests/support/sample_texts.h"
 #include "tests/window/running_program.h"
 
 namespace uescape::window_testing {
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
-
-struct ClickCase {
-  const char* name;
-  std::string input;          // code page 936
-  std::string inputAfter;     // what the input box shows after the click
-  std::string outputAppended;
-};
+using uescape::testing::Bytes;
+using uescape::testing::ClickCase;
 
 class Conversion : public ::testing::Test {
  protected:
@@ -32,28 +23,33 @@ class Conversion : public ::testing::Test {
 RunningProgram* Conversion::program_ = nullptr;
 
 TEST_F(Conversion, ClickNormalisesTheInputAndAppendsEscapes) {
-  const std::string zhongWen = Bytes({0xD6, 0xD0, 0xCE, 0xC4});  // 中文
-  const std::string numerals = Bytes({0xC1, 0xE3, 0xD2, 0xBB, 0xB6, 0xFE, 0xC8, 0xFD, 0xCB, 0xC4,
-                                      0xCE, 0xE5, 0xC1, 0xF9, 0xC6, 0xDF, 0xB0, 0xCB, 0xBE, 0xC5});
-  const ClickCase cases[] = {
-      {"empty", "", "", ""},
-      {"digits", "0123456789", numerals,
-       "\\u96F6\\u4E00\\u4E8C\\u4E09\\u56DB\\u4E94\\u516D\\u4E03\\u516B\\u4E5D"},
-      {"capitals", "Hello", "hello", "\\u0068\\u00F0\\u006C\\u006C\\u00BA"},
-      {"line breaks", "a\r\nb", "a\r\nb", "\\u00E2\\uFFFF\\u0062"},
-      {"Chinese with fullwidth punctuation",
-       zhongWen + Bytes({0xA3, 0xAC, 0xB2, 0xE2, 0xCA, 0xD4, 0xA1, 0xA3}),
-       zhongWen + Bytes({0xA3, 0xAC, 0xB2, 0xE2, 0xCA, 0xD4, 0xA1, 0xA3}),
-       "\\u4E2D\\u6587\\u6D4B\\u8BD5\\u3002"},
-      {"euro sign at the end", Bytes({0x78, 0x80}), Bytes({0x78, 0x80}), "\\u0078\\u20AC"},
-      {"euro sign then a capital", Bytes({0x80, 0x41}), Bytes({0x80, 0x61}), "\\u20AC\\u00E2"},
-  };
-  for (const ClickCase& c : cases) {
+  for (const ClickCase& c : uescape::testing::ClickCases()) {
     program_->SetText(kOutputBoxId, "");
     program_->SetText(kInputBoxId, c.input);
     program_->Click();
     EXPECT_EQ(program_->Text(kInputBoxId), c.inputAfter) << c.name;
     EXPECT_EQ(program_->Text(kOutputBoxId), c.outputAppended) << c.name;
+  }
+}
+
+// What code page 936 cannot hold is whatever the system's conversion to
+// the code page makes of it: typed or pasted as Unicode, read back by the
+// program, written back into the box by the click.
+TEST_F(Conversion, CharactersOutsideCodePage936ReachTheConversionAsTheSystemConvertsThem) {
+  struct Case {
+    std::wstring typed;
+    std::string after;  // the input box after a click, in code page 936
+  };
+  const Case cases[] = {
+      {L"a\U0001F600b", "a??b"},  // an emoji: one "?" for each UTF-16 unit
+      {L"x\u00A0y", "x?y"},       // no-break space
+      {L"\u20A9", "?"},           // won sign
+      {L"\u00E9\u00B7", Bytes({0xA8, 0xA6, 0xA1, 0xA4})},  // é and · are in the code page
+  };
+  for (const Case& c : cases) {
+    SendMessageW(program_->control(kInputBoxId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed.c_str()));
+    program_->Click();
+    EXPECT_EQ(program_->Text(kInputBoxId), c.after) << ToUtf8(c.typed);
   }
 }
 

@@ -128,7 +128,7 @@ TEST_P(StartupFailure, ShowsTheReportAndEndsWithMinusOne) {
   ASSERT_TRUE(WaitFor([&] { return (box = FindTopWindow(program->processId(), L"#32770")) != nullptr; }));
   EXPECT_EQ(WindowText(box), L"错误");
   EXPECT_EQ(ToUtf8(MessageBoxText(box)), GetParam().report);
-  EXPECT_EQ(FindTopWindow(program->processId(), L"UEscapeMainWindow"), nullptr);
+  EXPECT_EQ(FindTopWindow(program->processId(), kMainWindowClassName), nullptr);
   EXPECT_TRUE(program->Running()) << "the process waits for the box to be closed";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(program->WaitForExit(), 0xFFFFFFFFu);

@@ -2,7 +2,7 @@
 
 #include <winternl.h>
 
-#include "app/wide_text.h"
+#include "win32/wide_text.h"
 
 #include <fstream>
 #include <thread>
@@ -106,7 +106,7 @@ std::unique_ptr<RunningProgram> RunningProgram::Start(const Options& options) {
   if (options.waitForWindow) {
     WaitForInputIdle(program->process_.hProcess, 10000);
     const bool shown = WaitFor([&] {
-      program->window_ = FindTopWindow(program->processId_, L"UEscapeMainWindow");
+      program->window_ = FindTopWindow(program->processId_, kMainWindowClassName);
       return program->window_ != nullptr;
     });
     if (!shown) return nullptr;

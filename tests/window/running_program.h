@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "window_model/control_identities.h"
+
 namespace uescape::window_testing {
 
 // The program's own controls, by the identifiers they were created with.
-constexpr int kInputBoxId = 100;
-constexpr int kButtonId = 110;
-constexpr int kOutputBoxId = 120;
+constexpr int kInputBoxId = kInputBox.win32Id;
+constexpr int kButtonId = kConvertButton.win32Id;
+constexpr int kOutputBoxId = kOutputBox.win32Id;
 
 // The executable under test: beside the test driver.
 std::wstring ProgramPath();

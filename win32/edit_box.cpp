@@ -1,6 +1,6 @@
-#include "app/edit_box.h"
+#include "win32/edit_box.h"
 
-#include "app/wide_text.h"
+#include "win32/wide_text.h"
 
 namespace uescape {
 

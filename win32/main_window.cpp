@@ -1,23 +1,21 @@
-#include "app/main_window.h"
+#include "win32/main_window.h"
 
 #include <algorithm>
 
-#include "app/wide_text.h"
-#include "common/event_lock.h"
-#include "engine/convert_text.h"
+#include "win32/wide_text.h"
+#include "window_model/control_identities.h"
+#include "window_model/window_rules.h"
 
 namespace uescape {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"UEscapeMainWindow";
+constexpr const wchar_t* kWindowClass = kMainWindowClassName;
 constexpr DWORD kWindowStyle =
     WS_OVERLAPPED | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kEditStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_MULTILINE |
                              ES_AUTOVSCROLL | ES_WANTRETURN;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON |
                                BS_CENTER | BS_VCENTER | BS_MULTILINE;
-constexpr int kFirstControlId = 100;
-constexpr int kControlIdStep = 10;
 
 bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSW existing;
@@ -37,12 +35,23 @@ HICON LoadDefaultIcon(HINSTANCE instance, int size) {
   return static_cast<HICON>(LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, size, size, 0));
 }
 
-bool NoModifier() {
-  return GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+Key KeyOf(WPARAM virtualKey) {
+  switch (virtualKey) {
+    case VK_TAB:
+      return Key::kTab;
+    case VK_RETURN:
+      return Key::kEnter;
+    case VK_ESCAPE:
+      return Key::kEscape;
+    default:
+      return Key::kOther;
+  }
 }
 
-bool ShiftAlone() {
-  return GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_MENU) >= 0;
+Modifiers HeldModifiers() {
+  return {.control = GetKeyState(VK_CONTROL) < 0,
+          .shift = GetKeyState(VK_SHIFT) < 0,
+          .alt = GetKeyState(VK_MENU) < 0};
 }
 
 }  // namespace
@@ -88,9 +97,10 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::CreateControls(HINSTANCE instance) {
   const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  int id = kFirstControlId;
-  for (auto unit = description_.units.rbegin(); unit != description_.units.rend(); ++unit) {
-    if (unit->kind == UnitKind::kWindow) continue;
+  for (const UnitDescription* unit : CreationOrder(description_)) {
+    const ControlIdentity* identity = FindControl(unit->id);
+    if (identity == nullptr) return false;
+    const int id = identity->win32Id;
     const bool box = unit->kind == UnitKind::kEditBox;
     const std::wstring caption = ToWide(unit->caption, CP_UTF8);
     const HWND control = CreateWindowExW(
@@ -105,8 +115,7 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
       SendMessageW(control, EM_SCROLLCARET, 0, 0);
     }
     if (unit->disabled) EnableWindow(control, FALSE);
-    controls_.push_back({&*unit, control});
-    id += kControlIdStep;
+    controls_.push_back({unit, control});
   }
   return true;
 }
@@ -118,29 +127,25 @@ void MainWindow::Show() {
   ShowWindow(window_, SW_SHOW);
 }
 
-HWND MainWindow::ControlNamed(std::string_view name) const {
+HWND MainWindow::HandleOf(const UnitDescription* unit) const {
   for (const Control& control : controls_) {
-    if (control.unit->name == name) return control.handle;
+    if (control.unit == unit) return control.handle;
   }
   return nullptr;
 }
 
-std::vector<HWND> MainWindow::TabOrder() const {
-  // Smallest key first; among equal keys the unit listed later in the
-  // description first, which is the order the controls were created in.
-  std::vector<const Control*> eligible;
+const UnitDescription* MainWindow::UnitOf(HWND handle) const {
   for (const Control& control : controls_) {
-    if (control.unit->stopsTab && IsWindowVisible(control.handle) &&
-        IsWindowEnabled(control.handle)) {
-      eligible.push_back(&control);
-    }
+    if (control.handle == handle) return control.unit;
   }
-  std::stable_sort(eligible.begin(), eligible.end(), [](const Control* a, const Control* b) {
-    return a->unit->tabOrder < b->unit->tabOrder;
+  return nullptr;
+}
+
+UnitList MainWindow::CurrentTabOrder() const {
+  return TabOrder(description_, [this](const UnitDescription& unit) {
+    const HWND handle = HandleOf(&unit);
+    return handle != nullptr && IsWindowVisible(handle) && IsWindowEnabled(handle);
   });
-  std::vector<HWND> order;
-  for (const Control* control : eligible) order.push_back(control->handle);
-  return order;
 }
 
 void MainWindow::FocusFirstOrRemembered() {
@@ -149,55 +154,46 @@ void MainWindow::FocusFirstOrRemembered() {
     SetFocus(rememberedFocus_);
     return;
   }
-  const std::vector<HWND> order = TabOrder();
-  if (!order.empty()) SetFocus(order.front());
+  const UnitList order = CurrentTabOrder();
+  if (!order.empty()) SetFocus(HandleOf(order.front()));
 }
 
 void MainWindow::MoveFocus(bool forward) {
-  const std::vector<HWND> order = TabOrder();
-  if (order.empty()) return;
-  const auto current = std::find(order.begin(), order.end(), GetFocus());
-  std::size_t next = 0;
-  if (current == order.end()) {
-    next = forward ? 0 : order.size() - 1;
-  } else {
-    const std::size_t at = static_cast<std::size_t>(current - order.begin());
-    next = forward ? (at + 1) % order.size() : (at + order.size() - 1) % order.size();
-  }
-  SetFocus(order[next]);
+  const UnitDescription* next = NextInTabOrder(CurrentTabOrder(), UnitOf(GetFocus()), forward);
+  if (next != nullptr) SetFocus(HandleOf(next));
 }
 
 bool MainWindow::PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
-  if (message.wParam == VK_TAB && NoModifier()) {
-    MoveFocus(true);
-    return true;
-  }
-  if (message.wParam == VK_TAB && ShiftAlone()) {
-    MoveFocus(false);
-    return true;
-  }
-  if (message.wParam == VK_ESCAPE && NoModifier()) {
-    SendMessageW(window_, WM_CLOSE, 0, 0);
-    return true;
+  switch (KeyActionFor(KeyOf(message.wParam), HeldModifiers())) {
+    case KeyAction::kFocusNext:
+      MoveFocus(true);
+      return true;
+    case KeyAction::kFocusPrevious:
+      MoveFocus(false);
+      return true;
+    case KeyAction::kCloseWindow:
+      SendMessageW(window_, WM_CLOSE, 0, 0);
+      return true;
+    case KeyAction::kReachesControl:
+      break;
   }
   return false;  // Enter and every other key reach their control
 }
 
 void MainWindow::RunBinding(const Control& control, UnitEvent event) {
-  if (EventLockHeld()) return;
-  for (const EventBinding& binding : control.unit->events) {
-    if (binding.event != event) continue;
-    if (binding.procedure == Procedure::kConvertText) {
-      // The conversion writes the input box eleven times with no message
-      // handled in between; the box shows the last write once, at the end.
-      EditBox input(ControlNamed("编辑框1"), EditBox::Writes::kDeferred);
-      EditBox output(ControlNamed("编辑框2"));
-      ConvertText(input, output);
-      input.Flush();
+  // The conversion writes the input box eleven times with no message
+  // handled in between; the box shows the last write once, at the end.
+  struct Boxes : BoxProvider {
+    EditBox input;
+    EditBox output;
+    Boxes(HWND in, HWND out) : input(in, EditBox::Writes::kDeferred), output(out) {}
+    TextBox& Box(const ControlIdentity& box) override {
+      return box.unitId == kInputBox.unitId ? static_cast<TextBox&>(input) : output;
     }
-  }
+  } boxes(GetDlgItem(window_, kInputBox.win32Id), GetDlgItem(window_, kOutputBox.win32Id));
+  RunBoundProcedures(*control.unit, event, boxes);
 }
 
 void MainWindow::Paint() {

@@ -8,8 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/edit_box.h"
-#include "app/window_description.h"
+#include "win32/edit_box.h"
+#include "window_model/window_description.h"
+#include "window_model/window_rules.h"
 
 namespace uescape {
 
@@ -42,11 +43,12 @@ class MainWindow {
 
   bool CreateControls(HINSTANCE instance);
   void Paint();
+  HWND HandleOf(const UnitDescription* unit) const;
+  const UnitDescription* UnitOf(HWND handle) const;
+  UnitList CurrentTabOrder() const;
   void FocusFirstOrRemembered();
   void MoveFocus(bool forward);
-  std::vector<HWND> TabOrder() const;
   void RunBinding(const Control& control, UnitEvent event);
-  HWND ControlNamed(std::string_view name) const;
 
   const WindowDescription& description_;
   HWND window_ = nullptr;

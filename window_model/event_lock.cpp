@@ -1,4 +1,4 @@
-#include "common/event_lock.h"
+#include "window_model/event_lock.h"
 
 namespace uescape {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/wide_text.h"
+#include "win32/wide_text.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "app/startup_faults.h"
+#include "window_model/startup_faults.h"
 
 #ifdef UESCAPE_TEST_HOOKS
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "common/fatal_error_box_win32.h"
+#include "win32/fatal_error_box_win32.h"
 
 #include <windows.h>
 

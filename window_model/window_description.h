@@ -20,33 +20,31 @@ struct EventBinding {
 
 // Only the properties that differ between kinds; everything else of a
 // window, an edit box or a button is the kind's default, applied by the
-// builder.
+// builder. The defaults here are those of a unit that says nothing.
 struct UnitDescription {
-  std::int32_t id;
-  UnitKind kind;
-  std::string_view name;  // UTF-8
-  int left;
-  int top;
-  int width;
-  int height;
-  std::int32_t parent;  // 0: none
-  std::string_view tag;
-  bool visible;
-  bool disabled;
-  bool stopsTab;
-  int tabOrder;
-  std::vector<EventBinding> events;
-  std::string_view caption;  // UTF-8; buttons only
+  std::int32_t id = 0;
+  UnitKind kind = UnitKind::kWindow;
+  std::string_view name = {};  // UTF-8
+  int left = 0;
+  int top = 0;
+  int width = 0;   // outer size, border (and for the window, frame) included
+  int height = 0;
+  std::int32_t parent = 0;  // 0: none
+  std::string_view tag = {};
+  bool visible = true;
+  bool disabled = false;
+  bool stopsTab = false;
+  int tabOrder = 0;
+  std::vector<EventBinding> events = {};
+  std::string_view caption = {};  // UTF-8; buttons only
 };
 
 struct WindowDescription {
-  std::int32_t id;
-  std::vector<UnitDescription> units;  // the window first, then its controls
+  std::int32_t id = 0;
+  std::vector<UnitDescription> units = {};  // the window first, then its controls
 
   const UnitDescription* Window() const;
 };
-
-constexpr std::int32_t kMainWindowDescriptionId = 1375797249;
 
 // The built-in descriptions; nullptr when `id` names none.
 const WindowDescription* LookUpWindowDescription(std::int32_t id);

@@ -9,12 +9,11 @@
 
 namespace {
 
+// Read at each allocation, not once: a test may set the variable after
+// the toolkit's own start-up has already allocated this way.
 std::size_t RefuseFrom() {
-  static const std::size_t refuseFrom = [] {
-    const char* setting = std::getenv("UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM");
-    return setting != nullptr ? static_cast<std::size_t>(std::strtoull(setting, nullptr, 10)) : 0;
-  }();
-  return refuseFrom;
+  const char* setting = std::getenv("UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM");
+  return setting != nullptr ? static_cast<std::size_t>(std::strtoull(setting, nullptr, 10)) : 0;
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+// Start-up, the ways the program ends and their exit codes, and the fatal
+// error report. Each test starts the program in a child process (a death
+// test) and watches it from a timer there, the way a user would see it:
+// the windows on the screen, the report's box, its button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "qt/startup.h"
+#include "window_model/control_identities.h"
+
+namespace uescape::qt_testing {
+namespace {
+
+QWidget* MainWindowOnScreen() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String(kMainWindowObjectName) && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+QMessageBox* ReportOnScreen() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) return box;
+  }
+  return nullptr;
+}
+
+// Runs `step` on the program's own thread every few milliseconds until it
+// says it is done.
+void Every10Milliseconds(std::function<bool()> step) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, step] {
+    if (step()) timer->stop();
+  });
+  timer->start(10);
+}
+
+[[noreturn]] void RunTheProgram() {
+  const int code = RunProgram(*qApp);
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the child saw of the report: its box, and what a click of the
+// convert button did while the box showed. Written to a file, read by the
+// test after the child has ended.
+std::string DescribeReportAndClose(QMessageBox& box, bool clickConvertMeanwhile) {
+  std::string seen;
+  seen += "caption: " + box.windowTitle().toStdString() + "\n";
+  seen += std::string("icon: ") + (box.icon() == QMessageBox::Critical ? "error" : "other") + "\n";
+  seen += std::string("buttons: ") + (box.standardButtons() == QMessageBox::Ok ? "OK" : "other") + "\n";
+  seen += std::string("owner: ") + (box.parentWidget() == nullptr ? "none" : "some") + "\n";
+  seen += std::string("main window: ") + (MainWindowOnScreen() ? "shown" : "none") + "\n";
+  if (clickConvertMeanwhile && MainWindowOnScreen() != nullptr) {
+    QWidget* window = MainWindowOnScreen();
+    auto* button = window->findChild<QPushButton*>(QString::fromUtf8(kConvertButton.name.data()));
+    auto* output = window->findChild<QPlainTextEdit*>(QString::fromUtf8(kOutputBox.name.data()));
+    auto* input = window->findChild<QPlainTextEdit*>(QString::fromUtf8(kInputBox.name.data()));
+    seen += std::string("main window enabled: ") + (window->isEnabled() && button->isEnabled() ? "yes" : "no") + "\n";
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    seen += "output after a click: " + std::to_string(output->toPlainText().size()) + " characters\n";
+    seen += "input box: " + std::to_string(input->toPlainText().size()) + " characters\n";
+    seen += std::string("reports: ") + std::to_string(
+        [] { int n = 0; for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QMessageBox*>(w) && w->isVisible(); return n; }()) + "\n";
+  }
+  seen += "text: " + box.text().toStdString() + "\n";
+  box.button(QMessageBox::Ok)->click();
+  return seen;
+}
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  std::string report_ = ::testing::TempDir() + "uescape-qt-lifecycle.txt";
+  void SetUp() override { std::remove(report_.c_str()); }
+};
+
+TEST_F(Lifecycle, EscEndsTheProcessWithExitCodeZero) {
+  EXPECT_EXIT(
+      {
+        Every10Milliseconds([] {
+          QWidget* window = MainWindowOnScreen();
+          if (window == nullptr || QApplication::focusWidget() == nullptr) return false;
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+          return true;
+        });
+        RunTheProgram();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Lifecycle, ClosingTheWindowEndsTheProcessWithExitCodeZero) {
+  EXPECT_EXIT(
+      {
+        Every10Milliseconds([] {
+          QWidget* window = MainWindowOnScreen();
+          if (window == nullptr) return false;
+          window->close();  // what the close button and Alt+F4 ask for
+          return true;
+        });
+        RunTheProgram();
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Running out of memory during a conversion: the report names the bytes
+// asked for, a click while it shows starts nothing, and closing it ends
+// the process with -1.
+TEST_F(Lifecycle, MemoryExhaustionReportsTheAllocationAndEndsWithMinusOne) {
+  const std::string report = report_;
+  EXPECT_EXIT(
+      {
+        setenv("UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM", "100000", 1);
+        bool clicked = false;
+        Every10Milliseconds([report, clicked]() mutable {
+          if (!clicked) {
+            QWidget* window = MainWindowOnScreen();
+            if (window == nullptr) return false;
+            // Put in as typing would: the program's own texts are not to
+            // be made here, where a refused allocation would report from
+            // inside this timer.
+            QString input;
+            for (int line = 0; line < 1900; ++line) input += QString(78, u'A') + QStringLiteral("\n");
+            window->findChild<QPlainTextEdit*>(QString::fromUtf8(kInputBox.name.data()))->setPlainText(input);
+            clicked = true;
+            // Queued: the click does not return while the report shows.
+            QMetaObject::invokeMethod(
+                window->findChild<QPushButton*>(QString::fromUtf8(kConvertButton.name.data())),
+                "click", Qt::QueuedConnection);
+            return false;
+          }
+          QMessageBox* box = ReportOnScreen();
+          if (box == nullptr) return false;
+          std::ofstream(report, std::ios::binary) << DescribeReportAndClose(*box, true);
+          return true;
+        });
+        RunTheProgram();
+      },
+      ::testing::ExitedWithCode(255), "");
+  const std::string seen = ReadFile(report_);
+  const std::string head =
+      "caption: 错误\nicon: error\nbuttons: OK\nowner: none\nmain window: shown\n"
+      "main window enabled: yes\noutput after a click: 0 characters\n"
+      "input box: 150100 characters\nreports: 1\n"
+      "text: 运行时出错!\n\n错误信息：分配 ";
+  const std::string tail = " 字节内存失败!\n\n0, 0\n\n";
+  ASSERT_EQ(seen.rfind(head, 0), 0u) << seen;
+  ASSERT_GT(seen.size(), head.size() + tail.size()) << seen;
+  EXPECT_EQ(seen.substr(seen.size() - tail.size()), tail) << seen;
+  EXPECT_GE(std::stoll(seen.substr(head.size())), 150000) << seen;
+}
+
+struct StartupFault {
+  const char* fault;
+  const char* text;  // as the box shows it: line breaks as LF
+};
+
+// Names the case in test listings, instead of the pointers' bytes.
+void PrintTo(const StartupFault& fault, std::ostream* out) { *out << fault.fault; }
+
+class StartupFailure : public Lifecycle, public ::testing::WithParamInterface<StartupFault> {};
+
+TEST_P(StartupFailure, ShowsTheReportWithoutTheWindowAndEndsWithMinusOne) {
+  const std::string report = report_;
+  const char* fault = GetParam().fault;
+  EXPECT_EXIT(
+      {
+        setenv("UESCAPE_TEST_STARTUP_FAULT", fault, 1);
+        Every10Milliseconds([report] {
+          QMessageBox* box = ReportOnScreen();
+          if (box == nullptr) return false;
+          std::ofstream(report, std::ios::binary) << DescribeReportAndClose(*box, false);
+          return true;
+        });
+        RunTheProgram();
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(ReadFile(report_), std::string("caption: 错误\nicon: error\nbuttons: OK\nowner: none\n"
+                                           "main window: none\ntext: ") + GetParam().text + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StartupFailure,
+    ::testing::Values(
+        StartupFault{"unreadable-description",
+                     "运行时出错!\n\n错误信息：载入窗口模板数据段出错!\n\n0, 0\n"},
+        StartupFault{"unknown-description",
+                     "运行时出错!\n\n错误信息：载入启动窗口失败\n\n1375797249, 0\n未找到所指定的窗口\n"},
+        StartupFault{"window-not-built",
+                     "运行时出错!\n\n错误信息：载入启动窗口失败\n\n1375797249, 0\n\"\"\n\"\"\n"}),
+    [](const ::testing::TestParamInfo<StartupFault>& info) {
+      std::string name = info.param.fault;
+      for (char& c : name) if (c == '-') c = '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace uescape::qt_testing

@@ -1,0 +1,57 @@
+#include "win32/startup.h"
+
+#include <memory>
+#include <string>
+
+#include "win32/fatal_error_box_win32.h"
+#include "win32/main_window.h"
+#include "window_model/event_lock.h"
+#include "window_model/startup_faults.h"
+#include "window_model/startup_steps.h"
+
+namespace uescape {
+
+void EnterExecutableFolder() {
+  // The Unicode path needs no care for two-byte characters whose second
+  // byte looks like a backslash.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.rfind(L'\\');
+  if (slash == std::wstring::npos) return;
+  path.resize(slash);
+  SetCurrentDirectoryW(path.c_str());  // failing is not an error: start-up goes on
+}
+
+int RunProgram(HINSTANCE instance) {
+  InstallFatalErrorBox();
+  EnterExecutableFolder();
+
+  HoldEventLock();  // no event procedure runs while the window is built
+  const WindowDescription& description = ReadMainWindowDescription();
+  std::unique_ptr<MainWindow> window =
+      startup_faults::WindowNotBuilt() ? nullptr : MainWindow::Build(description, instance);
+  if (window == nullptr) ReportWindowNotBuilt(description);
+  ReleaseEventLock();
+  window->Show();
+
+  MSG message = {};
+  for (;;) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    if (window->PreTranslate(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  HoldEventLock();  // the end has begun
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace uescape
