@@ -1,10 +1,12 @@
 // Times a click of "转换" in the Qt window on long Chinese inputs against
 // the floor that the output box itself sets: putting the same final output
 // text into the box directly. Both in the same run, on fresh windows, each
-// timed up to the end of the painting that follows.
+// timed up to the end of the painting that follows; the median of seven
+// tries of each, interleaved.
 //   qt_click_bench [CHARACTERS...]   (default 1000 4000 10000; QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,11 @@ namespace {
 
 double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,35 +40,59 @@ int main(int argc, char** argv) {
     sizes.clear();
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   }
-  std::printf("%10s %12s %10s %10s %8s  %s\n", "characters", "output bytes", "click s", "floor s",
-              "ratio", "same text");
+  std::printf("%10s %7s %12s %10s %10s %8s  %s\n", "characters", "digits", "output bytes", "click s",
+              "floor s", "ratio", "same text");
   int failures = 0;
-  for (int characters : sizes) {
-    const std::string input =
+  // Chinese text alone, which the normalisation leaves as it is, and the
+  // same with a digit after every 50 characters, so that the click must
+  // write the input box too.
+  struct Run {
+    int characters;
+    bool digits;
+  };
+  std::vector<Run> runs;
+  for (bool digits : {false, true}) {
+    for (int characters : sizes) runs.push_back({characters, digits});
+  }
+  for (const auto& [characters, digits] : runs) {
+    const std::string chinese =
         testing::ChineseText(static_cast<std::size_t>(characters), static_cast<unsigned>(characters));
+    std::string input;
+    for (std::size_t at = 0; at < chinese.size(); at += 2) {
+      input += chinese.substr(at, 2);
+      if (digits && (at / 2) % 50 == 49) input += '1';
+    }
     testing::PlainTextBox expectedIn(input), expectedOut;
     ConvertText(expectedIn, expectedOut);
 
-    qt_testing::OpenWindow open;
-    open.SetText(kInputBox, input);
-    QApplication::processEvents();
-    const auto clickStart = Clock::now();
-    open.Click();
-    QApplication::processEvents();
-    const double click = Seconds(Clock::now() - clickStart);
-    const std::string output = open.Text(kOutputBox);
+    std::vector<double> clicks;
+    std::vector<double> floors;
+    std::string output;
+    for (int attempt = 0; attempt < 7; ++attempt) {
+      qt_testing::OpenWindow open;
+      open.SetText(kInputBox, input);
+      QApplication::processEvents();
+      const auto clickStart = Clock::now();
+      open.Click();
+      QApplication::processEvents();
+      clicks.push_back(Seconds(Clock::now() - clickStart));
+      output = open.Text(kOutputBox);
 
-    qt_testing::OpenWindow floorWindow;
-    const QString unicode = GbkToUnicode(output);
-    const auto floorStart = Clock::now();
-    floorWindow.box(kOutputBox)->setPlainText(unicode);
-    QApplication::processEvents();
-    const double floor = Seconds(Clock::now() - floorStart);
+      qt_testing::OpenWindow floorWindow;
+      const QString unicode = GbkToUnicode(output);
+      QApplication::processEvents();
+      const auto floorStart = Clock::now();
+      floorWindow.box(kOutputBox)->setPlainText(unicode);
+      QApplication::processEvents();
+      floors.push_back(Seconds(Clock::now() - floorStart));
+    }
+    const double click = Median(clicks);
+    const double floor = Median(floors);
 
     const bool same = output == View(expectedOut.text());
     failures += same ? 0 : 1;
-    std::printf("%10d %12zu %10.4f %10.4f %8.2f  %s\n", characters, output.size(), click, floor,
-                click / floor, same ? "yes" : "NO");
+    std::printf("%10d %7s %12zu %10.4f %10.4f %8.2f  %s\n", characters, digits ? "yes" : "no",
+                output.size(), click, floor, click / floor, same ? "yes" : "NO");
     std::fflush(stdout);
   }
   return failures == 0 ? 0 : 1;

@@ -36,7 +36,11 @@ void QtEditBox::SetText(Text text) {
 
 void QtEditBox::Flush() {
   if (!pending_) return;
-  box_->setPlainText(*pending_);
+  // A text that the normalisation left as it was is not put in again: the
+  // box would lay all of it out anew (for a long line, nearly as long as
+  // showing the escapes takes), and the user's caret, scroll position and
+  // undo history would be lost for nothing.
+  if (*pending_ != TextWithCrLf(box_->document()->toRawText())) box_->setPlainText(*pending_);
   pending_.reset();
 }
 

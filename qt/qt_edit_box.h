@@ -37,7 +37,8 @@ class QtEditBox : public TextBox {
   void SetText(Text text) override;
   void AppendText(std::string_view text) override;
 
-  // Puts a deferred write into the box.
+  // Puts a deferred write into the box, unless the box holds that text
+  // already.
   void Flush();
 
  private:
