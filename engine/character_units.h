@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/character_starts.h"
+#include "engine/character_walk.h"
 #include "engine/text.h"
 
 namespace uescape {
@@ -22,7 +23,7 @@ constexpr unsigned char kLineFeed = 0x0A;
 constexpr std::size_t UnitLengthAt(const unsigned char* bytes, std::size_t at,
                                    std::size_t length) {
   if (at + 1 >= length) return 1;
-  if (bytes[at] >= 0x81) return 2;
+  if (IsLeadByte(bytes[at])) return 2;
   return bytes[at] == kCarriageReturn && bytes[at + 1] == kLineFeed ? 2 : 1;
 }
 
@@ -46,21 +47,19 @@ template <class Visit>
 void ForEachBlockOfUnits(std::string_view text, Visit&& visit) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t length = text.size();
-  bool opensOnSecondByte = false;
-  TailBuffer tail;
-  for (std::size_t offset = 0; offset < length; offset += kBlockBytes) {
-    const TextBlock block(bytes + offset, length - offset, tail);
-    BlockStarts walk = CharacterStarts(block, opensOnSecondByte);
-    const std::uint64_t lineBreaks = block.BytesEqualTo(kCarriageReturn) & walk.starts;
-    bool lineBreakCrossesBlock = false;
+  WalkBlocks(bytes, 0, length, [&](WalkedBlock& walked) {
+    std::uint64_t starts = walked.Starts();
+    const std::uint64_t lineBreaks = walked.block().BytesEqualTo(kCarriageReturn) & starts;
     if (lineBreaks != 0) {
-      lineBreakCrossesBlock = (lineBreaks >> 63) != 0 && offset + kBlockBytes < length &&
-                              bytes[offset + kBlockBytes] == kLineFeed;
-      walk.starts &= ~((lineBreaks << 1) & block.BytesEqualTo(kLineFeed));
+      starts &= ~((lineBreaks << 1) & walked.block().BytesEqualTo(kLineFeed));
+      const std::size_t next = walked.offset() + kBlockBytes;
+      if ((lineBreaks >> 63) != 0 && next < length && bytes[next] == kLineFeed) {
+        walked.TakeNextBlocksFirstByte();
+      }
     }
-    opensOnSecondByte = walk.nextOpensOnSecondByte || lineBreakCrossesBlock;
-    visit(offset, walk.starts);
-  }
+    visit(walked.offset(), starts);
+    return true;
+  });
 }
 
 // Empties `units`, fills it with a copy of each unit of `text` and returns

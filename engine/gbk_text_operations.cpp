@@ -95,37 +95,23 @@ Text ReplaceSingleByte(std::string_view text, unsigned char wanted,
 
   std::size_t copied = begin;
   std::int64_t made = 0;
-  bool lastByteStarts = false;
-  bool opensOnSecondByte = false;
-  TailBuffer tail;
-  for (std::size_t offset = begin; offset < length; offset += kBlockBytes) {
-    const TextBlock block(bytes + offset, length - offset, tail);
-    const bool lastBlock = length - offset <= kBlockBytes;
-    std::uint64_t leads = 0;
-    std::uint64_t candidates = 0;
-    block.LeadBytesAndBytesEqualTo(wanted, leads, candidates);
-    if (candidates == 0 && !lastBlock) {
-      // Most blocks hold no occurrence: only the walk's carry is needed.
-      opensOnSecondByte = NextOpensOnSecondByte(leads, opensOnSecondByte);
-      continue;
-    }
-    const BlockStarts walk = CharacterStarts(leads, block.valid(), opensOnSecondByte);
-    opensOnSecondByte = walk.nextOpensOnSecondByte;
-    for (std::uint64_t matches = candidates & walk.starts; matches != 0; matches &= matches - 1) {
-      const std::size_t at = offset + static_cast<std::size_t>(std::countr_zero(matches));
+  const WalkEnd walk = WalkBlocks(bytes, begin, length, [&](WalkedBlock& walked) {
+    const std::uint64_t candidates = walked.block().BytesEqualTo(wanted);
+    // Most blocks hold no occurrence: the walk needs only its carry there.
+    if (candidates == 0) return true;
+    for (std::uint64_t matches = candidates & walked.Starts(); matches != 0; matches &= matches - 1) {
+      const std::size_t at = walked.offset() + static_cast<std::size_t>(std::countr_zero(matches));
       out.append(text.data() + copied, at - copied);
       out.append(replacement.data(), replacement.size());
       copied = at + 1;
-      if (++made == maxReplacements) break;
+      if (++made == maxReplacements) return false;
     }
-    if (made == maxReplacements) break;
-    if (lastBlock) lastByteStarts = ((walk.starts >> (length - 1 - offset)) & 1) != 0;
-  }
+    return true;
+  });
   // Unless the limit stopped it, the scan reaches the end and drops a lone
   // lead byte that it finds there.
-  const bool dropLastByte = made != maxReplacements && lastByteStarts &&
-                            copied < length && IsLeadByte(bytes[length - 1]);
-  out.append(text.data() + copied, length - copied - (dropLastByte ? 1 : 0));
+  const std::size_t keep = length - (walk.reachedEnd && walk.endsOnLoneLeadByte ? 1 : 0);
+  out.append(text.data() + copied, keep - copied);
   return out;
 }
 
@@ -135,11 +121,11 @@ Text LowerCaseText(std::string_view text) {
   text = AsText(text);
   Text out(text);
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-  ForEachBlock(bytes, 0, out.size(), [&](const TextBlock& block, std::size_t offset,
-                                         std::uint64_t starts) {
-    for (std::uint64_t capitals = block.BytesBetween('A', 'Z') & starts; capitals != 0;
-         capitals &= capitals - 1) {
-      bytes[offset + static_cast<std::size_t>(std::countr_zero(capitals))] += 0x20;
+  WalkBlocks(bytes, 0, out.size(), [&](WalkedBlock& walked) {
+    std::uint64_t capitals = walked.block().BytesBetween('A', 'Z');
+    if (capitals != 0) capitals &= walked.Starts();
+    for (; capitals != 0; capitals &= capitals - 1) {
+      bytes[walked.offset() + static_cast<std::size_t>(std::countr_zero(capitals))] += 0x20;
     }
     return true;
   });

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised and prints the conversion's throughput
-# next to the literal procedure's.
+# next to the literal procedure's: once with the SSE2 block scans (the
+# release build) and once with the plain C++ ones that processors without
+# SSE2 use (the portable build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
-cmake --preset release
-cmake --build --preset release -j "$(nproc)" --target convert_bench
+for preset in release portable; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" --target convert_bench >/dev/null
+done
+echo "== SSE2 block scans (release build)"
 build/release/bench/convert_bench "$@"
+echo "== plain C++ block scans (portable build)"
+build/portable/bench/convert_bench "$@"

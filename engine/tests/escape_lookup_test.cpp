@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -159,6 +160,12 @@ std::string ShardName(const ::testing::TestParamInfo<OracleShard>& info) {
   char range[16];
   std::snprintf(range, sizeof range, "_%02X_%02X", info.param.firstLead, info.param.lastLead);
   return rule + range;
+}
+
+// Shown in test listings by its name, not by its bytes (which include
+// padding that nothing sets).
+void PrintTo(const OracleShard& shard, std::ostream* out) {
+  *out << ShardName(::testing::TestParamInfo<OracleShard>(shard, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllUnits, ExhaustiveOracle, ::testing::ValuesIn(Shards()), ShardName);

@@ -69,6 +69,10 @@ TEST(ReplaceSubtext, FollowsTheCharacterWalk) {
        [] { return ReplaceSubtext(Hex("78 B0 A1"), Hex("A1"), "X"); }, Hex("78 B0 A1")},
       {"start on a second byte walks from there",
        [] { return ReplaceSubtext(Hex("B0 A1 A1"), Hex("A1"), "X", 2); }, Hex("B0 58 58")},
+      {"lead-byte subtext: lone last lead byte is dropped",
+       [] { return ReplaceSubtext(Hex("61 C1"), Hex("B0"), "X"); }, Hex("61")},
+      {"letter with case ignored: lone last lead byte is dropped",
+       [] { return ReplaceSubtext(Hex("62 C1"), "a", "X"); }, Hex("62")},
       {"0x80 alone at the end is kept",
        [] { return ReplaceSubtext(Hex("78 80"), "0", Hex("C1 E3"), nullopt, nullopt, true); },
        Hex("78 80")},
@@ -80,6 +84,25 @@ TEST(ReplaceSubtext, FollowsTheCharacterWalk) {
       {"replacement is never scanned again", [] { return ReplaceSubtext("aa", "a", "aa"); },
        "aaaa"},
   });
+}
+
+// The block scans skip blocks with nothing to change, yet must carry the
+// walk through them: here "a", then 127 lead bytes (an odd run that fills
+// the rest of the first block and all of the second), then the byte that
+// the run's last lead byte takes.
+TEST(GbkTextOperations, WalkCarriesThroughBlocksMadeOnlyOfLeadBytes) {
+  const std::string run = "a" + std::string(127, '\xB0');
+  ExpectAll({
+      {"digit taken by the run's last lead byte",
+       [&] { return ReplaceSubtext(run + "1", "1", "X", nullopt, nullopt, true); }, run + "1"},
+      {"digit after the pair that ends the run",
+       [&] { return ReplaceSubtext(run + "11", "1", "X", nullopt, nullopt, true); }, run + "1X"},
+      {"capital taken by the run's last lead byte", [&] { return LowerCaseText(run + "A"); },
+       run + "A"},
+      {"capital after the pair that ends the run", [&] { return LowerCaseText(run + "AA"); },
+       run + "Aa"},
+  });
+  EXPECT_EQ(FindSubtext(run + "11", "1"), 130);
 }
 
 TEST(ReplaceSubtext, OptionalArgumentsAndLimits) {

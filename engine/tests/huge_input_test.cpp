@@ -29,18 +29,32 @@ TEST(HugeInput, TenMegabytesConvertCompletelyAndCorrectly) {
   std::size_t at = 0;
   std::size_t units = 0;
   int sampled = 0;
+  // The first difference is reported and ends the check: a fault would
+  // otherwise report millions of units.
+  bool differs = false;
   ForEachUnit(normalised, [&](std::string_view unit) {
+    if (differs) return;
     const std::string_view escape = EscapeOfUnit(unit);
-    ASSERT_EQ(output.substr(at, escape.size()), escape) << "unit " << units;
+    if (output.substr(at, escape.size()) != escape) {
+      differs = true;
+      ADD_FAILURE() << "unit " << units << " (" << testing::ToHex(unit) << ") yields "
+                    << escape << " but the output holds " << output.substr(at, 6);
+      return;
+    }
     if (random() % 20000 == 0) {
-      ASSERT_EQ(std::string(escape), literal::EscapeOfUnit(std::string(unit),
-                                                            literal::kEuroStandsAlone))
-          << testing::ToHex(unit);
+      const std::string literal = literal::EscapeOfUnit(std::string(unit), literal::kEuroStandsAlone);
+      if (escape != literal) {
+        differs = true;
+        ADD_FAILURE() << "unit " << testing::ToHex(unit) << " yields " << escape
+                      << " but the literal lookup " << literal;
+        return;
+      }
       ++sampled;
     }
     at += escape.size();
     ++units;
   });
+  ASSERT_FALSE(differs);
   EXPECT_EQ(at, output.size()) << "nothing more and nothing less";
   EXPECT_GT(units, 5'000'000u);
   EXPECT_GT(sampled, 100);

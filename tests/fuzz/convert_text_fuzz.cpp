@@ -1,24 +1,35 @@
 // The whole conversion with boxes in memory, against the literal procedure.
-// The literal lookup walks the whole table for every unit; its answers are
-// remembered here, so that the fuzzer spends its time on new texts.
-#include <map>
-
+// The literal lookup walks the whole table for every unit: its answers for
+// all units are read at start-up from the file the build worked them out
+// in (where there is none, they are remembered as they are asked for), so
+// that the fuzzer spends its time on new texts.
 #include "engine/convert_text.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/literal_model/literal_answers.h"
 #include "tests/literal_model/literal_model.h"
 #include "tests/support/memory_text_box.h"
 
+#ifndef UESCAPE_LITERAL_ANSWERS_FILE
+#define UESCAPE_LITERAL_ANSWERS_FILE ""
+#endif
+
 namespace {
 
-uescape::literal::Text RememberedLookup(const uescape::literal::Text& unit,
-                                        uescape::literal::WalkRule rule) {
-  static std::map<std::string, std::string> answers;
-  const auto found = answers.find(unit);
-  if (found != answers.end()) return found->second;
-  return answers[unit] = uescape::literal::EscapeOfUnit(unit, rule);
+uescape::literal::LiteralAnswers& Answers() {
+  static uescape::literal::LiteralAnswers answers(UESCAPE_LITERAL_ANSWERS_FILE);
+  return answers;
+}
+
+uescape::literal::Text KnownAnswer(const uescape::literal::Text& unit, uescape::literal::WalkRule) {
+  return Answers().EscapeOf(unit);
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Answers();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace uescape;
@@ -27,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   testing::MemoryTextBox programIn(text), programOut("before");
   ConvertText(programIn, programOut);
   testing::MemoryTextBox modelIn(text), modelOut("before");
-  literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &RememberedLookup);
+  literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &KnownAnswer);
   fuzzing::ExpectSame(programIn.text(), modelIn.text(), "the input box", text);
   fuzzing::ExpectSame(programOut.text(), modelOut.text(), "the output box", text);
   fuzzing::ExpectSame(programIn.TextsOf(testing::MemoryTextBox::Call::kSet),
