@@ -10,30 +10,14 @@
 #include <QApplication>
 
 #include "tests/qt/open_window.h"
+#include "tests/support/placements.h"
 
 namespace uescape::qt_testing {
 namespace {
 
-struct Placement {
-  int screenWidth;
-  int screenHeight;
-  int left;
-  int top;
-};
-
 TEST(Layout, WindowIsCentredByTruncationWithoutClamping) {
-  const Placement placements[] = {
-      {1920, 1080, 530, 162},
-      {1366, 768, 253, 6},
-      {800, 600, -30, -77},
-  };
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  const Placement* expected = nullptr;
-  for (const Placement& placement : placements) {
-    if (placement.screenWidth == screen.width() && placement.screenHeight == screen.height()) {
-      expected = &placement;
-    }
-  }
+  const testing::Placement* expected = testing::PlacementOn(screen.width(), screen.height());
   ASSERT_NE(expected, nullptr) << "no expectation for a " << screen.width() << "x"
                                << screen.height() << " screen";
   OpenWindow open;

@@ -4,30 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/placements.h"
 #include "tests/window/running_program.h"
 
 namespace uescape::window_testing {
 namespace {
 
-struct Placement {
-  int screenWidth;
-  int screenHeight;
-  int left;
-  int top;
-};
-
 TEST(Layout, WindowIsCentredByTruncationWithoutClamping) {
-  const Placement placements[] = {
-      {1920, 1080, 530, 162},
-      {1366, 768, 253, 6},  // the lower edge at 761, below a 768-pixel screen's taskbar
-      {800, 600, -30, -77},
-  };
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  const Placement* expected = nullptr;
-  for (const Placement& placement : placements) {
-    if (placement.screenWidth == width && placement.screenHeight == height) expected = &placement;
-  }
+  const uescape::testing::Placement* expected = uescape::testing::PlacementOn(width, height);
   ASSERT_NE(expected, nullptr) << "no expectation for a " << width << "x" << height << " screen";
 
   auto program = RunningProgram::Start();
