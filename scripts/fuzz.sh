@@ -22,7 +22,9 @@ run_target() {
   local target=$1
   mkdir -p "$targets_dir/corpus/$target"
   local status=0
-  "$targets_dir/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+  # Inputs of up to 512 bytes span eight 64-byte blocks, every way a walk
+  # can cross from one block to the next, and keep each execution short.
+  "$targets_dir/$target" -max_total_time="$seconds" -max_len=512 -timeout=20 -rss_limit_mb=3072 \
     -print_final_stats=1 -artifact_prefix="$logs/$target-" \
     "$targets_dir/corpus/$target" "tests/fuzz/seeds/$target" >"$logs/$target.log" 2>&1 || status=$?
   echo "$status" >"$logs/$target.status"
