@@ -237,16 +237,8 @@ void MainWindow::KeepOuterSize() {
 }
 
 void MainWindow::Click(const UnitDescription& unit) {
-  // The conversion writes the input box eleven times with no event
-  // handled in between; the box shows the last write once, at the end.
-  struct Boxes : BoxProvider {
-    QtEditBox input;
-    QtEditBox output;
-    Boxes(QPlainTextEdit* in, QPlainTextEdit* out) : input(in, QtEditBox::Writes::kDeferred), output(out) {}
-    TextBox& Box(const ControlIdentity& box) override {
-      return box.unitId == kInputBox.unitId ? static_cast<TextBox&>(input) : output;
-    }
-  } boxes(static_cast<QPlainTextEdit*>(Control(kInputBox)), static_cast<QPlainTextEdit*>(Control(kOutputBox)));
+  ClickBoxes<QtEditBox> boxes(static_cast<QPlainTextEdit*>(Control(kInputBox)),
+                              static_cast<QPlainTextEdit*>(Control(kOutputBox)));
   RunBoundProcedures(unit, UnitEvent::kClick, boxes);
 }
 

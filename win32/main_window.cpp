@@ -183,16 +183,8 @@ bool MainWindow::PreTranslate(const MSG& message) {
 }
 
 void MainWindow::RunBinding(const Control& control, UnitEvent event) {
-  // The conversion writes the input box eleven times with no message
-  // handled in between; the box shows the last write once, at the end.
-  struct Boxes : BoxProvider {
-    EditBox input;
-    EditBox output;
-    Boxes(HWND in, HWND out) : input(in, EditBox::Writes::kDeferred), output(out) {}
-    TextBox& Box(const ControlIdentity& box) override {
-      return box.unitId == kInputBox.unitId ? static_cast<TextBox&>(input) : output;
-    }
-  } boxes(GetDlgItem(window_, kInputBox.win32Id), GetDlgItem(window_, kOutputBox.win32Id));
+  ClickBoxes<EditBox> boxes(GetDlgItem(window_, kInputBox.win32Id),
+                            GetDlgItem(window_, kOutputBox.win32Id));
   RunBoundProcedures(*control.unit, event, boxes);
 }
 

@@ -57,6 +57,26 @@ class BoxProvider {
   ~BoxProvider() = default;
 };
 
+// A front end's two boxes for the run of a bound procedure. The input
+// box's writes are deferred: the conversion writes it eleven times with no
+// event handled in between, so the box shows only the last write, put in
+// once when the run ends.
+template <class EditBox>
+class ClickBoxes final : public BoxProvider {
+ public:
+  template <class Control>
+  ClickBoxes(Control input, Control output)
+      : input_(input, EditBox::Writes::kDeferred), output_(output) {}
+
+  TextBox& Box(const ControlIdentity& box) override {
+    return box.unitId == kInputBox.unitId ? static_cast<TextBox&>(input_) : output_;
+  }
+
+ private:
+  EditBox input_;
+  EditBox output_;
+};
+
 // Runs what `event` of `unit` is bound to, unless the event lock is held.
 void RunBoundProcedures(const UnitDescription& unit, UnitEvent event, BoxProvider& boxes);
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
+
 #include "qt/qt_edit_box.h"
 #include "window_model/window_description.h"
 
@@ -11,7 +13,10 @@ namespace uescape::qt_testing {
 OpenWindow::OpenWindow()
     : window_(MainWindow::Build(*LookUpWindowDescription(kMainWindowDescriptionId))) {
   window_->Show();
-  active_ = QTest::qWaitForWindowActive(&*window_);
+  // Keys and focus go where a user's would only once the window is active.
+  if (!QTest::qWaitForWindowActive(&*window_)) {
+    std::fprintf(stderr, "the main window did not become the active window\n");
+  }
 }
 
 OpenWindow::~OpenWindow() {

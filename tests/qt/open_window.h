@@ -21,8 +21,6 @@ class OpenWindow {
   ~OpenWindow();
 
   MainWindow& window() const { return *window_; }
-  // Whether the window became the active one after it was shown.
-  bool active() const { return active_; }
   QPlainTextEdit* box(const ControlIdentity& identity) const;
   QPushButton* button() const;
 
@@ -35,7 +33,6 @@ class OpenWindow {
 
  private:
   std::unique_ptr<MainWindow> window_;
-  bool active_ = false;
 };
 
 }  // namespace uescape::qt_testing
