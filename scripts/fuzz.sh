@@ -3,7 +3,7 @@
 # as there are processors, and prints what each one's libFuzzer reported:
 # the inputs it executed, the coverage it reached (edges and features) and
 # whether it found a difference from the literal model.
-#   fuzz.sh [SECONDS_PER_TARGET]   (default 600)
+#   fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 600 s, every target)
 # Inputs that reach new code are kept in build/fuzz/tests/fuzz/corpus/;
 # each target's output is in build/fuzz/fuzz-logs/, and an input that
 # shows a difference is left there as TARGET-crash-..., which
@@ -11,6 +11,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
+shift || true
+if [ $# -gt 0 ]; then
+  targets=$(printf '%s\n' "$@")
+  for target in $targets; do
+    [ -d "tests/fuzz/seeds/$target" ] || { echo "fuzz.sh: no fuzz target $target" >&2; exit 2; }
+  done
+else
+  targets=$(ls tests/fuzz/seeds)
+fi
 scripts/install-dependencies.sh >/dev/null
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
@@ -30,7 +39,6 @@ run_target() {
   echo "$status" >"$logs/$target.status"
 }
 export -f run_target
-targets=$(ls tests/fuzz/seeds)
 echo "$targets" | xargs -P "$(nproc)" -I{} bash -c 'run_target {}'
 
 printf '%-24s %14s %8s %8s  %s\n' target executions edges features outcome
