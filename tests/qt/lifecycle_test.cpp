@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,10 +91,24 @@ std::string DescribeReportAndClose(QMessageBox& box, bool clickConvertMeanwhile)
   return seen;
 }
 
+// Where the child process describes what it saw, one file per test: CTest
+// runs these tests as separate processes at the same time, and a shared
+// file would be removed by one test's set-up while another reads it.
+std::string ReportFileOfThisTest() {
+  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test.test_suite_name()) + "." + test.name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return ::testing::TempDir() + "uescape-qt-" + name + ".txt";
+}
+
 class Lifecycle : public ::testing::Test {
  protected:
-  std::string report_ = ::testing::TempDir() + "uescape-qt-lifecycle.txt";
-  void SetUp() override { std::remove(report_.c_str()); }
+  std::string report_;
+  void SetUp() override {
+    report_ = ReportFileOfThisTest();
+    std::remove(report_.c_str());
+  }
+  void TearDown() override { std::remove(report_.c_str()); }
 };
 
 TEST_F(Lifecycle, EscEndsTheProcessWithExitCodeZero) {
