@@ -152,8 +152,12 @@ void MainWindow::Show() {
 }
 
 QWidget* MainWindow::Control(const ControlIdentity& identity) const {
+  return WidgetOfUnit(identity.unitId);
+}
+
+QWidget* MainWindow::WidgetOfUnit(std::int32_t unitId) const {
   for (const BuiltControl& control : controls_) {
-    if (control.unit->id == identity.unitId) return control.widget;
+    if (control.unit->id == unitId) return control.widget;
   }
   return nullptr;
 }
@@ -165,23 +169,16 @@ const MainWindow::BuiltControl* MainWindow::ControlOf(const QWidget* widget) con
   return nullptr;
 }
 
-QWidget* MainWindow::WidgetOf(const UnitDescription& unit) const {
-  for (const BuiltControl& control : controls_) {
-    if (control.unit == &unit) return control.widget;
-  }
-  return nullptr;
-}
-
 UnitList MainWindow::CurrentTabOrder() const {
   return TabOrder(description_, [this](const UnitDescription& unit) {
-    const QWidget* widget = WidgetOf(unit);
+    const QWidget* widget = WidgetOfUnit(unit.id);
     return widget != nullptr && widget->isVisible() && widget->isEnabled();
   });
 }
 
 void MainWindow::FocusFirst() {
   const UnitList order = CurrentTabOrder();
-  if (!order.empty()) WidgetOf(*order.front())->setFocus(Qt::OtherFocusReason);
+  if (!order.empty()) WidgetOfUnit(order.front()->id)->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::MoveFocus(bool forward) {
@@ -190,7 +187,7 @@ void MainWindow::MoveFocus(bool forward) {
       NextInTabOrder(CurrentTabOrder(), current ? current->unit : nullptr, forward);
   if (next == nullptr) return;
   // A plain focus move: entering a box keeps its caret and selection.
-  WidgetOf(*next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  WidgetOfUnit(next->id)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -198,20 +195,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
   const auto& key = static_cast<const QKeyEvent&>(*event);
-  switch (KeyActionFor(KeyOf(key), ModifiersOf(key))) {
-    case KeyAction::kFocusNext:
-      MoveFocus(true);
-      return true;
-    case KeyAction::kFocusPrevious:
-      MoveFocus(false);
-      return true;
-    case KeyAction::kCloseWindow:
-      close();
-      return true;
-    case KeyAction::kReachesControl:
-      return false;
-  }
-  return false;
+  return ApplyKeyRules(
+      KeyOf(key), ModifiersOf(key), [this](bool forward) { MoveFocus(forward); },
+      [this] { close(); });
 }
 
 bool MainWindow::event(QEvent* event) {

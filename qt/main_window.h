@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,7 +39,7 @@ class MainWindow : public QWidget {
 
   explicit MainWindow(const WindowDescription& description);
   void CreateControls();
-  QWidget* WidgetOf(const UnitDescription& unit) const;
+  QWidget* WidgetOfUnit(std::int32_t unitId) const;
   std::vector<const UnitDescription*> CurrentTabOrder() const;
   void FocusFirst();
   void MoveFocus(bool forward);

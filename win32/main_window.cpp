@@ -166,20 +166,10 @@ void MainWindow::MoveFocus(bool forward) {
 bool MainWindow::PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
-  switch (KeyActionFor(KeyOf(message.wParam), HeldModifiers())) {
-    case KeyAction::kFocusNext:
-      MoveFocus(true);
-      return true;
-    case KeyAction::kFocusPrevious:
-      MoveFocus(false);
-      return true;
-    case KeyAction::kCloseWindow:
-      SendMessageW(window_, WM_CLOSE, 0, 0);
-      return true;
-    case KeyAction::kReachesControl:
-      break;
-  }
-  return false;  // Enter and every other key reach their control
+  // Enter and every other key the rules leave alone reach their control.
+  return ApplyKeyRules(
+      KeyOf(message.wParam), HeldModifiers(), [this](bool forward) { MoveFocus(forward); },
+      [this] { SendMessageW(window_, WM_CLOSE, 0, 0); });
 }
 
 void MainWindow::RunBinding(const Control& control, UnitEvent event) {

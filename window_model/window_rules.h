@@ -48,6 +48,27 @@ enum class KeyAction {
 };
 KeyAction KeyActionFor(Key key, Modifiers modifiers);
 
+// Carries out the keyboard rules for a key-down with the front end's own
+// calls: moveFocus(forward) and closeWindow(). False when the key is to
+// reach its control.
+template <class MoveFocus, class CloseWindow>
+bool ApplyKeyRules(Key key, Modifiers modifiers, MoveFocus&& moveFocus, CloseWindow&& closeWindow) {
+  switch (KeyActionFor(key, modifiers)) {
+    case KeyAction::kFocusNext:
+      moveFocus(true);
+      return true;
+    case KeyAction::kFocusPrevious:
+      moveFocus(false);
+      return true;
+    case KeyAction::kCloseWindow:
+      closeWindow();
+      return true;
+    case KeyAction::kReachesControl:
+      break;
+  }
+  return false;
+}
+
 // The boxes that bound procedures work on, as a front end provides them.
 class BoxProvider {
  public:

@@ -40,6 +40,22 @@ QMessageBox* ReportOnScreen() {
   return nullptr;
 }
 
+int ReportsOnScreen() {
+  int reports = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMessageBox*>(widget) != nullptr && widget->isVisible()) ++reports;
+  }
+  return reports;
+}
+
+// A control of the program's window, found by its name as a test from
+// outside would find it.
+template <class Widget>
+Widget* ControlIn(QWidget* window, const ControlIdentity& identity) {
+  return window->findChild<Widget*>(
+      QString::fromUtf8(identity.name.data(), static_cast<qsizetype>(identity.name.size())));
+}
+
 // Runs `step` on the program's own thread every few milliseconds until it
 // says it is done.
 void Every10Milliseconds(std::function<bool()> step) {
@@ -75,20 +91,28 @@ std::string DescribeReportAndClose(QMessageBox& box, bool clickConvertMeanwhile)
   seen += std::string("main window: ") + (MainWindowOnScreen() ? "shown" : "none") + "\n";
   if (clickConvertMeanwhile && MainWindowOnScreen() != nullptr) {
     QWidget* window = MainWindowOnScreen();
-    auto* button = window->findChild<QPushButton*>(QString::fromUtf8(kConvertButton.name.data()));
-    auto* output = window->findChild<QPlainTextEdit*>(QString::fromUtf8(kOutputBox.name.data()));
-    auto* input = window->findChild<QPlainTextEdit*>(QString::fromUtf8(kInputBox.name.data()));
+    auto* button = ControlIn<QPushButton>(window, kConvertButton);
+    auto* output = ControlIn<QPlainTextEdit>(window, kOutputBox);
+    auto* input = ControlIn<QPlainTextEdit>(window, kInputBox);
     seen += std::string("main window enabled: ") + (window->isEnabled() && button->isEnabled() ? "yes" : "no") + "\n";
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     seen += "output after a click: " + std::to_string(output->toPlainText().size()) + " characters\n";
     seen += "input box: " + std::to_string(input->toPlainText().size()) + " characters\n";
-    seen += std::string("reports: ") + std::to_string(
-        [] { int n = 0; for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QMessageBox*>(w) && w->isVisible(); return n; }()) + "\n";
+    seen += "reports: " + std::to_string(ReportsOnScreen()) + "\n";
   }
   seen += "text: " + box.text().toStdString() + "\n";
   box.button(QMessageBox::Ok)->click();
   return seen;
+}
+
+// Once the report shows, writes what the child saw of it to `file`,
+// closes it and says it is done; until then, not done.
+bool DescribeReportOnceShown(const std::string& file, bool clickConvertMeanwhile) {
+  QMessageBox* box = ReportOnScreen();
+  if (box == nullptr) return false;
+  std::ofstream(file, std::ios::binary) << DescribeReportAndClose(*box, clickConvertMeanwhile);
+  return true;
 }
 
 // Where the child process describes what it saw, one file per test: CTest
@@ -157,18 +181,15 @@ TEST_F(Lifecycle, MemoryExhaustionReportsTheAllocationAndEndsWithMinusOne) {
             // inside this timer.
             QString input;
             for (int line = 0; line < 1900; ++line) input += QString(78, u'A') + QStringLiteral("\n");
-            window->findChild<QPlainTextEdit*>(QString::fromUtf8(kInputBox.name.data()))->setPlainText(input);
+            ControlIn<QPlainTextEdit>(window, kInputBox)->setPlainText(input);
             clicked = true;
             // Queued: the click does not return while the report shows.
             QMetaObject::invokeMethod(
-                window->findChild<QPushButton*>(QString::fromUtf8(kConvertButton.name.data())),
+                ControlIn<QPushButton>(window, kConvertButton),
                 "click", Qt::QueuedConnection);
             return false;
           }
-          QMessageBox* box = ReportOnScreen();
-          if (box == nullptr) return false;
-          std::ofstream(report, std::ios::binary) << DescribeReportAndClose(*box, true);
-          return true;
+          return DescribeReportOnceShown(report, true);
         });
         RunTheProgram();
       },
@@ -202,12 +223,7 @@ TEST_P(StartupFailure, ShowsTheReportWithoutTheWindowAndEndsWithMinusOne) {
   EXPECT_EXIT(
       {
         setenv("UESCAPE_TEST_STARTUP_FAULT", fault, 1);
-        Every10Milliseconds([report] {
-          QMessageBox* box = ReportOnScreen();
-          if (box == nullptr) return false;
-          std::ofstream(report, std::ios::binary) << DescribeReportAndClose(*box, false);
-          return true;
-        });
+        Every10Milliseconds([report] { return DescribeReportOnceShown(report, false); });
         RunTheProgram();
       },
       ::testing::ExitedWithCode(255), "");
