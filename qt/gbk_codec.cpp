@@ -59,7 +59,7 @@ QString GbkToUnicode(std::string_view gbk) {
   const int32_t written =
       ucnv_toUChars(converter, reinterpret_cast<UChar*>(unicode.data()), static_cast<int32_t>(unicode.size()),
                     gbk.data(), static_cast<int32_t>(gbk.size()), &status);
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return QString();
+  if (U_FAILURE(status)) return QString();  // the missing terminator is only a warning
   unicode.resize(written);
   return unicode;
 }

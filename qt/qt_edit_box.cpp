@@ -51,8 +51,6 @@ void QtEditBox::AppendText(std::string_view text) {
   // selected text stays as it is, and the caret ends after the new text.
   QTextCursor end(box_->document());
   end.movePosition(QTextCursor::End);
-  box_->setTextCursor(end);
-  box_->ensureCursorVisible();
   // An append cannot be undone, and leaves nothing to undo before it.
   QTextDocument* document = box_->document();
   document->setUndoRedoEnabled(false);

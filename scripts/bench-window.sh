@@ -14,7 +14,10 @@ if [ "${1:-}" = --qt ]; then
   cmake --build --preset qt -j "$(nproc)" --target qt_click_bench >/dev/null
   export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/build/runtime}
   mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-  exec env QT_QPA_PLATFORM=offscreen build/qt/bench/qt_click_bench "$@"
+  # The offscreen platform warns, for every window, that it has no window
+  # manager to give the fixed size to: true, and nothing to act on here.
+  exec env QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=default.warning=false \
+    build/qt/bench/qt_click_bench "$@"
 fi
 
 cmake --preset windows >/dev/null
