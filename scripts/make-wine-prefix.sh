@@ -7,6 +7,13 @@ set -euo pipefail
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
+# Tests that start at the same time on a fresh prefix would each boot it
+# and copy the font into it at once; the first one makes it, the others
+# wait and find it made.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   xvfb-run -a wineboot -i >/dev/null 2>&1
   wineserver -w 2>/dev/null || true
