@@ -4,8 +4,7 @@
 # Fonts folder, the minimise and close buttons show the letters "0" and "r".
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+. "$(dirname "$0")/wine-environment.sh"
 
 # Tests that start at the same time on a fresh prefix would each boot it
 # and copy the font into it at once; the first one makes it, the others

@@ -14,8 +14,7 @@ program=build/windows/win32/UEscape.exe
 # A prefix of its own: its virtual desktop must not change the screen the
 # tests measure in theirs.
 export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/open-wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+. scripts/wine-environment.sh
 export LC_ALL=${UESCAPE_LOCALE:-zh_CN.UTF-8}
 scripts/make-wine-prefix.sh
 

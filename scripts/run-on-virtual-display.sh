@@ -17,8 +17,7 @@ shift 2
 program=$1
 
 export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$program")/.." && pwd)/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+. "$(dirname "$0")/wine-environment.sh"
 export LC_ALL=$locale
 
 # One Wine session at a time: a server left from a run on another display

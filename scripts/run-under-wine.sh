@@ -5,7 +5,6 @@
 # on first use.
 set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$1")/.." && pwd)/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+. "$(dirname "$0")/wine-environment.sh"
 "$(dirname "$0")/make-wine-prefix.sh"
 exec wine "$@"

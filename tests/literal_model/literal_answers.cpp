@@ -23,6 +23,7 @@ constexpr std::size_t kRecordBytes = 7;
 }  // namespace
 
 std::size_t LiteralAnswers::SlotOf(const Text& unit) {
+  if (unit.empty() || unit[0] == '\0') throw std::invalid_argument("not a unit");
   const auto first = static_cast<unsigned char>(unit[0]);
   if (unit.size() == 1) return first - 1u;
   if (unit == "\r\n") return kLineBreakSlot;

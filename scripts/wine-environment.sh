@@ -1,0 +1,5 @@
+# Sourced by the scripts that run Wine: quiet Wine's debug channels, and
+# never offer to download the .NET and HTML engines into a new prefix (the
+# offer is a dialog that waits for a click no test would give).
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
