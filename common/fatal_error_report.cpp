@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 
 namespace uescape {
 namespace {

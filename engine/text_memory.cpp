@@ -71,7 +71,13 @@ class RecycledBlocks {
   std::array<RecycledBlock, 4> blocks_{};
 };
 
+// One set of kept blocks per thread. WebAssembly for WASI runs one thread,
+// and its C++ runtime has no hook for destructors at a thread's exit.
+#ifdef __wasi__
+RecycledBlocks t_recycled;
+#else
 thread_local RecycledBlocks t_recycled;
+#endif
 
 bool Recyclable(std::size_t bytes) { return bytes >= kRecycleFrom && bytes <= kRecycleUpTo; }
 

@@ -6,7 +6,7 @@
 
 #include "qt/fatal_error_box_qt.h"
 #include "qt/main_window.h"
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 #include "window_model/startup_faults.h"
 #include "window_model/startup_steps.h"
 

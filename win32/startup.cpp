@@ -5,7 +5,7 @@
 
 #include "win32/fatal_error_box_win32.h"
 #include "win32/main_window.h"
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 #include "window_model/startup_faults.h"
 #include "window_model/startup_steps.h"
 

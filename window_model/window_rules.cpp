@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/convert_text.h"
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 
 namespace uescape {
 

@@ -22,9 +22,16 @@ std::size_t RefuseFrom() {
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
   const std::size_t refuseFrom = RefuseFrom();
   if (refuseFrom != 0 && bytes >= refuseFrom) return nullptr;
+#ifdef __cpp_exceptions
   try {
     return ::operator new(bytes);
   } catch (...) {
     return nullptr;
   }
+#else
+  // Where the C++ library is built without exceptions, its operator new
+  // stops the program when memory runs out; the C library's answers null,
+  // and every form of delete gives its memory back.
+  return std::malloc(bytes == 0 ? 1 : bytes);
+#endif
 }

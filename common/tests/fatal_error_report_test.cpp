@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 
 namespace uescape {
 namespace {

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 #include "common/fatal_error_report.h"
 #include "engine/character_units.h"
 #include "engine/convert_text.h"

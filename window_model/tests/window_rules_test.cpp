@@ -8,7 +8,7 @@
 #include "common/fatal_error_report.h"
 #include "tests/support/memory_text_box.h"
 #include "window_model/control_identities.h"
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 #include "window_model/startup_steps.h"
 #include "window_model/window_description.h"
 #include "window_model/window_rules.h"

@@ -1,4 +1,4 @@
-#include "window_model/event_lock.h"
+#include "common/event_lock.h"
 
 namespace uescape {
 namespace {

@@ -1,0 +1,148 @@
+#include "web/cp936_codec.h"
+
+#include <cstddef>
+
+namespace uescape {
+namespace {
+
+#include "cp936_tables.inc"
+
+constexpr unsigned char kFirstLead = 0x81;
+constexpr unsigned char kLastLead = 0xFE;
+
+bool SkippedAbove(char32_t codePoint) {
+  for (std::size_t i = 0; i < std::size(kSkippedAbove); i += 2) {
+    if (codePoint >= kSkippedAbove[i] && codePoint <= kSkippedAbove[i + 1]) return true;
+  }
+  return false;
+}
+
+// The next code point of `utf8` from `at`, which moves past it. A byte
+// that starts no well-formed sequence is read as U+FFFD on its own.
+char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  const unsigned char first = byte(at);
+  if (first < 0x80) {
+    ++at;
+    return first;
+  }
+  int length = 0;
+  char32_t codePoint = 0;
+  char32_t smallest = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2, codePoint = first & 0x1F, smallest = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3, codePoint = first & 0x0F, smallest = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4, codePoint = first & 0x07, smallest = 0x10000;
+  }
+  if (length == 0 || at + static_cast<std::size_t>(length) > utf8.size()) {
+    ++at;
+    return 0xFFFD;
+  }
+  for (int i = 1; i < length; ++i) {
+    const unsigned char next = byte(at + static_cast<std::size_t>(i));
+    if ((next & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += static_cast<std::size_t>(length);
+  return codePoint;
+}
+
+char* PutUtf8(char32_t codePoint, char* out) {
+  if (codePoint < 0x80) {
+    *out++ = static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+    *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace
+
+int EncodeCodePoint(char32_t codePoint, unsigned char bytes[2]) {
+  if (codePoint > 0xFFFF) {
+    if (SkippedAbove(codePoint)) return 0;
+    bytes[0] = '?';
+    return 1;
+  }
+  const std::uint16_t encoded = kEncodes[codePoint];
+  if (encoded == kEncodesToNothing) return 0;
+  if (encoded < 0x100) {
+    bytes[0] = static_cast<unsigned char>(encoded);
+    return 1;
+  }
+  bytes[0] = static_cast<unsigned char>(encoded >> 8);
+  bytes[1] = static_cast<unsigned char>(encoded & 0xFF);
+  return 2;
+}
+
+Text EncodeBoxText(std::string_view utf8) {
+  // Never more than two bytes for each byte read: a character of one
+  // UTF-8 byte gives at most CR LF, longer ones at most two bytes.
+  Text text(utf8.size() * 2, '\0');
+  char* out = text.data();
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const char32_t codePoint = NextCodePoint(utf8, at);
+    if (codePoint == '\r' || codePoint == '\n') {
+      // CR LF, a lone CR and a lone LF are each one line break.
+      if (codePoint == '\r' && at < utf8.size() && utf8[at] == '\n') ++at;
+      *out++ = '\r';
+      *out++ = '\n';
+      continue;
+    }
+    unsigned char bytes[2];
+    const int count = EncodeCodePoint(codePoint, bytes);
+    for (int i = 0; i < count; ++i) {
+      // A text holds no zero byte: a NUL in a box is a character the
+      // conversion's texts cannot hold, like any other.
+      *out++ = bytes[i] == 0 ? '?' : static_cast<char>(bytes[i]);
+    }
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
+}
+
+Text DecodeToBoxText(std::string_view cp936) {
+  // Every byte gives at most one character of three UTF-8 bytes.
+  Text text(cp936.size() * 3, '\0');
+  char* out = text.data();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cp936.data());
+  const std::size_t length = cp936.size();
+  std::size_t at = 0;
+  while (at < length) {
+    const unsigned char first = bytes[at];
+    if (first < 0x80) {
+      *out++ = static_cast<char>(first);
+      ++at;
+      continue;
+    }
+    if (first >= kFirstLead && first <= kLastLead && at + 1 < length) {
+      const std::uint16_t pair = kPairDecodes[(first - kFirstLead) * 256 + bytes[at + 1]];
+      if (pair != 0) {
+        out = PutUtf8(pair, out);
+        at += 2;
+        continue;
+      }
+    }
+    out = PutUtf8(kByteDecodes[first], out);
+    ++at;
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
+}
+
+}  // namespace uescape

@@ -1,0 +1,33 @@
+// Between the text of the page's boxes and the code page 936 bytes that
+// the conversion works on, with the tables the build takes from the same
+// converter as the Qt program: U+20AC is the byte 80, every two-byte
+// character maps both ways as on Windows, a character that code page 936
+// cannot hold becomes "?" (once per character), and what the converter
+// leaves out (default-ignorable characters it cannot map) is left out.
+//
+// The page hands its boxes' text over as UTF-8, which the browser makes
+// fastest; a lone surrogate arrives as U+FFFD and becomes "?", as it does
+// in the Qt program.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/text.h"
+
+namespace uescape {
+
+// A box's text, UTF-8, in code page 936, with every line break (CR LF, a
+// lone CR, a lone LF) as CR LF, the way the conversion reads line breaks.
+// A NUL, which a text cannot hold, becomes "?". Malformed UTF-8 is read
+// as U+FFFD for each byte that does not fit.
+Text EncodeBoxText(std::string_view utf8);
+
+// Code page 936 bytes as UTF-8 for a box.
+Text DecodeToBoxText(std::string_view cp936);
+
+// The code page 936 bytes of one code point, as EncodeBoxText gives them
+// outside a line break: 0, 1 or 2 bytes in `bytes`; returns the count.
+int EncodeCodePoint(char32_t codePoint, unsigned char bytes[2]);
+
+}  // namespace uescape
