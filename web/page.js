@@ -21,6 +21,7 @@
   const utf8Decoder = new TextDecoder('utf-8');
   let program = null;  // the module's exports
   let panel = null;    // the main window's client area
+  let panelSize = null;  // its width and height, known without asking the layout
   const controls = new Map();  // unit identifier -> element
   let lastFocused = null;      // the control that had the focus last
   let readBuffer = null;       // a box's text between its length and its copy
@@ -49,8 +50,8 @@
     if (panel === null) return;
     const width = document.documentElement.clientWidth;
     const height = document.documentElement.clientHeight;
-    panel.style.left = `${Math.max(0, Math.trunc((width - panel.offsetWidth) / 2))}px`;
-    panel.style.top = `${Math.max(0, Math.trunc((height - panel.offsetHeight) / 2))}px`;
+    panel.style.left = `${Math.max(0, Math.trunc((width - panelSize.width) / 2))}px`;
+    panel.style.top = `${Math.max(0, Math.trunc((height - panelSize.height) / 2))}px`;
   }
 
   // The window is destroyed, and its texts with it.
@@ -187,6 +188,7 @@
       panel = document.createElement('div');
       panel.className = 'window';
       panel.hidden = true;
+      panelSize = { width, height };
       panel.style.width = `${width}px`;
       panel.style.height = `${height}px`;
       // A press on the window's face keeps the focus where it is.

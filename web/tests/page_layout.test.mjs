@@ -1,0 +1,118 @@
+// The window in the page: where it stands, its controls' places and sizes,
+// how it looks, and the file it comes in.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, stat } from 'node:fs/promises';
+import path from 'node:path';
+import { launchChromium, openPage, kPage, kScreenshotDir, control, kInput, kButton, kOutput,
+         setBoxText } from './chromium.mjs';
+
+let browser;
+before(async () => { browser = await launchChromium(); });
+after(async () => { await browser?.close(); });
+
+function panelRect(page) {
+  return page.evaluate(() => {
+    const r = document.querySelector('.window').getBoundingClientRect();
+    return { left: r.left + window.scrollX, top: r.top + window.scrollY, width: r.width, height: r.height };
+  });
+}
+
+test('the window is centred in the viewport, truncating, as on a screen', async () => {
+  for (const { viewport, at } of [{ viewport: { width: 1920, height: 1080 }, at: [530, 162] },
+                                  { viewport: { width: 1366, height: 768 }, at: [253, 6] },
+                                  { viewport: { width: 1281, height: 900 }, at: [210, 72] }]) {
+    const { page, context } = await openPage(browser, kPage, { viewport });
+    assert.deepEqual(await panelRect(page), { left: at[0], top: at[1], width: 860, height: 755 },
+                     `${viewport.width} x ${viewport.height}`);
+    await context.close();
+  }
+});
+
+test('a viewport smaller than the window scrolls to every control', async () => {
+  const { page, context } = await openPage(browser, kPage, { viewport: { width: 800, height: 600 } });
+  assert.deepEqual(await panelRect(page), { left: 0, top: 0, width: 860, height: 755 });
+  // The far corner of the output box can be scrolled to and clicked into.
+  await control(page, kOutput).click({ position: { x: 760, y: 520 } });
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.unit), kOutput);
+  assert.ok(await page.evaluate(() => window.scrollY) > 0, 'scrolled down to it');
+  // The whole window can be scrolled into view, to its right edge too.
+  assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]),
+                   [860, 755]);
+  await context.close();
+});
+
+test('the controls stand at their places with their outer sizes', async () => {
+  const { page, context } = await openPage(browser, kPage);
+  const places = await page.evaluate(() => {
+    const panel = document.querySelector('.window').getBoundingClientRect();
+    return Object.fromEntries([...document.querySelectorAll('.control')].map((element) => {
+      const r = element.getBoundingClientRect();
+      return [element.dataset.unit, [r.left - panel.left, r.top - panel.top, r.width, r.height]];
+    }));
+  });
+  assert.deepEqual(places, { [kInput]: [8, 8, 300, 72], [kButton]: [232, 96, 80, 32], [kOutput]: [8, 136, 768, 528] });
+  // Created in the reverse of the description's order: input box, button, output box.
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('.control')].map((e) => e.dataset.unit)),
+                   [kInput, kButton, kOutput]);
+  assert.equal(await control(page, kButton).textContent(), '转换');
+  await context.close();
+});
+
+test('the boxes are black on white, wrap at their edge, show no scroll bars and cannot be resized', async () => {
+  const { page, context } = await openPage(browser, kPage);
+  // An unbroken run of escapes and more lines than the box can show.
+  await setBoxText(page, kOutput, '\\u4E2D'.repeat(2000));
+  const looks = await page.evaluate(() => [...document.querySelectorAll('textarea')].map((box) => {
+    const style = getComputedStyle(box);
+    return { color: style.color, background: style.backgroundColor, resize: style.resize,
+             wraps: box.scrollWidth <= box.clientWidth, scrollBar: box.offsetWidth - box.clientWidth - 2,
+             taller: box.scrollHeight > box.clientHeight };
+  }));
+  for (const look of looks) {
+    assert.equal(look.color, 'rgb(0, 0, 0)');
+    assert.equal(look.background, 'rgb(255, 255, 255)');
+    assert.equal(look.resize, 'none');
+    assert.equal(look.wraps, true);
+    assert.equal(look.scrollBar, 0, 'no room taken by a scroll bar');
+  }
+  assert.equal(looks[1].taller, true);
+  // The window's face is the platform's 3-D face colour.
+  assert.equal(await page.evaluate(() => {
+    const probe = document.createElement('div');
+    probe.style.background = 'ButtonFace';
+    document.body.append(probe);
+    const face = getComputedStyle(probe).backgroundColor;
+    probe.remove();
+    return face === getComputedStyle(document.querySelector('.window')).backgroundColor;
+  }), true);
+  await context.close();
+});
+
+test('the file is one page that refers to nothing outside itself', async () => {
+  const html = await readFile(kPage, 'utf8');
+  const { size } = await stat(kPage);
+  assert.ok(size <= 1.5 * 1024 * 1024, `${size} bytes`);
+  assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; /);
+  assert.match(html, new RegExp(`<meta name="generator" content="UEscape ${process.env.UESCAPE_VERSION.replace(/\./g, '\\.')}">`));
+  for (const [, address] of html.matchAll(/\b(?:src|href)="([^"]*)"/g)) {
+    assert.match(address, /^data:image\/png;base64,/);
+  }
+  assert.doesNotMatch(html, /<title>|@import|url\(|fetch\(|XMLHttpRequest|WebSocket|import\(/);
+
+  const { page, context, requests } = await openPage(browser, kPage);
+  assert.equal(await page.title(), '', 'no caption text of the page\'s own');
+  assert.match(await page.evaluate(() => document.querySelector('link[rel=icon]').href), /^data:image\/png;base64,/);
+  // Nothing but the page itself was asked for (the icon is inline).
+  assert.deepEqual(requests.filter((url) => !url.startsWith('data:')), [`file://${kPage}`]);
+  await context.close();
+});
+
+test('a screenshot after a conversion', async () => {
+  const { page, context } = await openPage(browser, kPage, { viewport: { width: 1000, height: 800 } });
+  await page.keyboard.type('Hello 中文，测试。2026');
+  await control(page, kButton).click();
+  await control(page, kOutput).focus();
+  await page.screenshot({ path: path.join(kScreenshotDir, 'page-screenshot.png') });
+  await context.close();
+});
