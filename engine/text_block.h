@@ -1,9 +1,10 @@
 // 64 bytes of a text at a time, and the few questions the scans ask of
 // them, each answered as a mask with bit i set for byte i. With SSE2 (every
-// x86-64 processor has it) a question takes four 16-byte compares; other
-// processors, and builds configured with UESCAPE_PORTABLE_BLOCKS, answer
-// it eight bytes at a time with 64-bit arithmetic in plain C++, with the
-// same results.
+// x86-64 processor has it), or with WebAssembly SIMD where a WebAssembly
+// build asks for it (-msimd128), a question takes four 16-byte compares;
+// other processors, and builds configured with UESCAPE_PORTABLE_BLOCKS,
+// answer it eight bytes at a time with 64-bit arithmetic in plain C++, with
+// the same results.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +16,20 @@
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(UESCAPE_PORTABLE_BLOCKS)
 #include <emmintrin.h>
 #define UESCAPE_SSE2_BLOCKS 1
+#elif defined(__wasm_simd128__) && !defined(UESCAPE_PORTABLE_BLOCKS)
+#include <wasm_simd128.h>
+#define UESCAPE_WASM_SIMD_BLOCKS 1
 #endif
 
 namespace uescape {
 
 constexpr std::size_t kBlockBytes = 64;
 
-// Which answers this build compiles: "SSE2" or "portable".
-#ifdef UESCAPE_SSE2_BLOCKS
+// Which answers this build compiles: "SSE2", "WebAssembly SIMD" or "portable".
+#if defined(UESCAPE_SSE2_BLOCKS)
 inline constexpr char kBlockQuestions[] = "SSE2";
+#elif defined(UESCAPE_WASM_SIMD_BLOCKS)
+inline constexpr char kBlockQuestions[] = "WebAssembly SIMD";
 #else
 inline constexpr char kBlockQuestions[] = "portable";
 #endif
@@ -54,9 +60,12 @@ class TextBlock {
   std::uint64_t valid() const { return valid_; }
 
   std::uint64_t BytesEqualTo(unsigned char value) const {
-#ifdef UESCAPE_SSE2_BLOCKS
+#if defined(UESCAPE_SSE2_BLOCKS)
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
     return Ask([&](__m128i x) { return _mm_cmpeq_epi8(x, wanted); });
+#elif defined(UESCAPE_WASM_SIMD_BLOCKS)
+    const v128_t wanted = wasm_u8x16_splat(value);
+    return Ask([&](v128_t x) { return wasm_i8x16_eq(x, wanted); });
 #else
     const std::uint64_t wanted = kOnes * value;
     return Ask([&](std::uint64_t word) { return ZeroBytes(word ^ wanted); });
@@ -76,6 +85,11 @@ class TextBlock {
       const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(y, below), _mm_cmpgt_epi8(y, above));
       return _mm_xor_si128(outside, _mm_set1_epi8(-1));
     });
+#elif defined(UESCAPE_WASM_SIMD_BLOCKS)
+    // WebAssembly compares unsigned bytes as they are.
+    const v128_t below = wasm_u8x16_splat(low);
+    const v128_t above = wasm_u8x16_splat(high);
+    return Ask([&](v128_t x) { return wasm_v128_and(wasm_u8x16_ge(x, below), wasm_u8x16_le(x, above)); });
 #else
     // A byte is in the range when byte - low, wrapping, is at most
     // high - low: no borrow out of that byte in (high - low) - (byte - low).
@@ -95,7 +109,7 @@ class TextBlock {
   std::uint64_t LeadBytes() const { return BytesBetween(kFirstLeadByte, 0xFF); }
 
  private:
-#ifdef UESCAPE_SSE2_BLOCKS
+#if defined(UESCAPE_SSE2_BLOCKS)
   // `test` answers for 16 bytes at once, with a byte of all ones for yes.
   template <class Test>
   std::uint64_t Ask(Test test) const {
@@ -104,6 +118,17 @@ class TextBlock {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + 16 * part));
       const auto bits = static_cast<unsigned>(_mm_movemask_epi8(test(x)));
       mask |= static_cast<std::uint64_t>(bits) << (16 * part);
+    }
+    return mask & valid_;
+  }
+#elif defined(UESCAPE_WASM_SIMD_BLOCKS)
+  // `test` answers for 16 bytes at once, with a byte of all ones for yes.
+  template <class Test>
+  std::uint64_t Ask(Test test) const {
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+      const v128_t x = wasm_v128_load(data_ + 16 * part);
+      mask |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(test(x))) << (16 * part);
     }
     return mask & valid_;
   }

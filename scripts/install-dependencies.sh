@@ -19,6 +19,10 @@ packages=(
   # tools that check its window from outside; dpkg-shlibdeps, a check of
   # desktop menu entries and file for its package
   qt6-base-dev libicu-dev xdotool xclip dpkg-dev desktop-file-utils file
+  # the web page: Clang for wasm32-wasi with its C and C++ libraries, and
+  # Chromium and Node.js for its tests (playwright-core comes from npm)
+  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+  chromium
 )
 locales=(zh_CN.UTF-8 en_US.UTF-8)
 
@@ -35,6 +39,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Node.js and npm, from Debian where the machine has none of its own.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends nodejs npm
+fi
+
+# The page's tests drive Chromium with playwright-core, at the version the
+# lock file pins.
+pinned=$(sed -n '/"node_modules\/playwright-core"/,/}/s/.*"version": "\(.*\)".*/\1/p' web/tests/package-lock.json)
+installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' web/tests/node_modules/playwright-core/package.json 2>/dev/null || true)
+if [ "$pinned" != "$installed" ]; then
+  (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 # LC_ALL=zh_CN.UTF-8 gives Wine code page 936 only quietly when the

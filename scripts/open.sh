@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Opens UEscape: the native program (Qt) by default, the Windows program
-# under Wine with --wine. With a display, the window is there to use.
-# Without one, the window opens where no one sees it (Qt's offscreen
-# platform; for Wine, a virtual display), a sample text is converted in it,
-# the input and output boxes' texts are printed and a screenshot is saved
-# to build/uescape-window.png.
-#   open.sh [--wine]
+# under Wine with --wine, the web page in the desktop's browser with --web.
+# With a display, the window is there to use. Without one, the window opens
+# where no one sees it (Qt's offscreen platform; for Wine, a virtual
+# display; for the page, headless Chromium), a sample text is converted in
+# it, the input and output boxes' texts are printed and a screenshot is
+# saved to build/uescape-window.png.
+#   open.sh [--wine | --web]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = --wine ]; then
   exec scripts/open-under-wine.sh
+fi
+if [ "${1:-}" = --web ]; then
+  exec scripts/open-page.sh
 fi
 
 scripts/install-dependencies.sh >&2

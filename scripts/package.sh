@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the Qt program (build/qt/dist/) and checks
 # it; then builds the Windows executable that ships and packs it with a
-# read-me for Windows users into build/dist/UEscape-VERSION-windows-x64.zip.
+# read-me for Windows users into build/dist/UEscape-VERSION-windows-x64.zip;
+# last, puts the web page beside it as build/dist/uescape.html.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
@@ -26,4 +27,8 @@ sed 's/$/\r/' resources/README-Windows.txt >> build/dist/UEscape/README.txt
 # Entries dated by the last commit, not by the time of packing.
 stamp=$(TZ=UTC0 git log -1 --format=%cd --date=format-local:'%Y-%m-%d %H:%M:%S' 2>/dev/null || echo '2026-01-01 00:00:00')
 (cd build/dist && cmake -E tar cf "$zip" --format=zip --mtime="$stamp" UEscape)
-ls -l "build/dist/$zip" build/dist/UEscape/UEscape.exe
+
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$(nproc)" --target uescape_page >/dev/null
+cp build/web/web/uescape.html build/dist/uescape.html
+ls -l "build/dist/$zip" build/dist/UEscape/UEscape.exe build/dist/uescape.html

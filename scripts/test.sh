@@ -6,7 +6,8 @@
 # instead of SSE2, each build also replaying the fuzz targets' seeds; the
 # differential fuzz targets briefly; the Qt program, its window driven
 # in-process on Qt's offscreen platform and from outside on a real X server
-# (Xvfb), and its Debian package; then the Windows program, cross-compiled
+# (Xvfb), and its Debian package; the web page, loaded from disk into
+# headless Chromium and driven there; then the Windows program, cross-compiled
 # with GCC and again with Clang, driven through its real window under Wine
 # (which also replays the fuzz seeds); last, the shipped executable is
 # built again in another folder and must come out byte for byte the same.
@@ -35,6 +36,8 @@ run_preset fuzz -DUESCAPE_FUZZ_SECONDS=7
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$PWD/build/runtime}
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 run_preset qt
+# The web page, its modules cross-built to WebAssembly, tested in Chromium.
+run_preset web
 run_preset windows
 run_preset windows-clang
 scripts/check-reproducible-build.sh build/windows

@@ -1,15 +1,28 @@
 #include "tests/support/byte_strings.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace uescape::testing {
 namespace {
+// A test spelled its bytes wrong. Where exceptions are off (WebAssembly),
+// the test program stops with the reason.
+[[noreturn]] void Misspelled(const char* why) {
+#ifdef __cpp_exceptions
+  throw std::invalid_argument(why);
+#else
+  std::fprintf(stderr, "%s\n", why);
+  std::abort();
+#endif
+}
+
 int Nibble(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  throw std::invalid_argument("not a hexadecimal digit");
+  Misspelled("not a hexadecimal digit");
 }
 }  // namespace
 
@@ -25,7 +38,7 @@ std::string Hex(std::string_view spelled) {
       pending = -1;
     }
   }
-  if (pending >= 0) throw std::invalid_argument("odd number of hexadecimal digits");
+  if (pending >= 0) Misspelled("odd number of hexadecimal digits");
   return bytes;
 }
 
