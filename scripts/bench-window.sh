@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Times clicks on long Chinese inputs in the real window, next to the time
 # the output box takes to show the same output put in directly, in the
-# same run: the Windows program under Wine, or with --qt the Qt program
-# (on Qt's offscreen platform, which paints as a screen would).
-#   bench-window.sh [--qt] [CHARACTERS...]
+# same run: the Windows program under Wine, with --qt the Qt program (on
+# Qt's offscreen platform, which paints as a screen would), or with --web
+# the page in headless Chromium, followed there by the conversion's
+# throughput in the page's WebAssembly, with SIMD and without, beside the
+# native program's.
+#   bench-window.sh [--qt | --web] [CHARACTERS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
@@ -18,6 +21,17 @@ if [ "${1:-}" = --qt ]; then
   # manager to give the fixed size to: true, and nothing to act on here.
   exec env QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=default.warning=false \
     build/qt/bench/qt_click_bench "$@"
+fi
+
+if [ "${1:-}" = --web ]; then
+  shift
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$(nproc)" --target uescape_page convert_bench >/dev/null
+  node bench/page_click_bench.mjs build/web/web/uescape-test.html build/web/web/uescape-plain.html "$@"
+  echo
+  echo "The conversion alone, native ($(uname -m), SSE2), the same texts:"
+  build/web/bench/convert_bench 2>/dev/null | grep '^production:'
+  exit 0
 fi
 
 cmake --preset windows >/dev/null

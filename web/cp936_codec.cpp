@@ -145,4 +145,42 @@ Text DecodeToBoxText(std::string_view cp936) {
   return text;
 }
 
+Text RoundTripBoxText(std::string_view cp936) {
+  // Every byte gives at most two: a lone CR or LF gives CR LF.
+  Text text(cp936.size() * 2, '\0');
+  char* out = text.data();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cp936.data());
+  const std::size_t length = cp936.size();
+  std::size_t at = 0;
+  while (at < length) {
+    const unsigned char first = bytes[at];
+    if (first == '\r' || first == '\n') {
+      at += first == '\r' && at + 1 < length && bytes[at + 1] == '\n' ? 2 : 1;
+      *out++ = '\r';
+      *out++ = '\n';
+      continue;
+    }
+    if (first < 0x80) {
+      *out++ = static_cast<char>(first);
+      ++at;
+      continue;
+    }
+    char32_t codePoint = kByteDecodes[first];
+    std::size_t read = 1;
+    if (first >= kFirstLead && first <= kLastLead && at + 1 < length) {
+      const std::uint16_t pair = kPairDecodes[(first - kFirstLead) * 256 + bytes[at + 1]];
+      if (pair != 0) {
+        codePoint = pair;
+        read = 2;
+      }
+    }
+    unsigned char encoded[2];
+    const int count = EncodeCodePoint(codePoint, encoded);
+    for (int i = 0; i < count; ++i) *out++ = static_cast<char>(encoded[i]);
+    at += read;
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
+}
+
 }  // namespace uescape

@@ -26,6 +26,11 @@ Text EncodeBoxText(std::string_view utf8);
 // Code page 936 bytes as UTF-8 for a box.
 Text DecodeToBoxText(std::string_view cp936);
 
+// What a box given `cp936` gives back when read: the same as
+// EncodeBoxText(DecodeToBoxText(cp936)), in one pass that copies every
+// character that maps both ways as it stands.
+Text RoundTripBoxText(std::string_view cp936);
+
 // The code page 936 bytes of one code point, as EncodeBoxText gives them
 // outside a line break: 0, 1 or 2 bytes in `bytes`; returns the count.
 int EncodeCodePoint(char32_t codePoint, unsigned char bytes[2]);

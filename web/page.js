@@ -371,8 +371,10 @@
     status.readyAfterMs = performance.now();
   }
 
-  // Only in the test build: a box's text as the program reads it.
+  // Only in the test build: a box's text as the program reads it, and the
+  // program itself, for the benchmark.
   function exposeTestHooks() {
+    window.uescapeTestProgram = program;
     window.uescapeTest = {
       boxBytes(name) {
         const unitId = [...controls].find(([, element]) => element.dataset.unit === name)[0];

@@ -19,3 +19,28 @@ extern "C" __attribute__((export_name("uescape_test_box_text"))) const char* Tes
 extern "C" __attribute__((export_name("uescape_test_box_text_length"))) std::size_t TestBoxTextLength() {
   return g_boxText.size();
 }
+
+// The conversion alone, on the mixed text the native benchmark converts
+// (the same generator and seeds), between the same boxes in memory: the
+// page's benchmark times it beside the native program's.
+#include "engine/convert_text.h"
+#include "tests/support/plain_text_box.h"
+#include "tests/support/sample_texts.h"
+
+namespace {
+std::string g_benchmarkText;
+}  // namespace
+
+// 1 MiB (seed 936) or 10 MiB (seed 10) of mixed text, as the native benchmark.
+extern "C" __attribute__((export_name("uescape_test_prepare_mixed_text"))) std::size_t TestPrepareMixedText(
+    int mebibytes) {
+  g_benchmarkText = uescape::testing::MixedGbkText(static_cast<std::size_t>(mebibytes) << 20, mebibytes == 1 ? 936 : 10);
+  return g_benchmarkText.size();
+}
+
+// One conversion of the prepared text; the length of the output.
+extern "C" __attribute__((export_name("uescape_test_convert_prepared"))) std::size_t TestConvertPrepared() {
+  uescape::testing::PlainTextBox input(g_benchmarkText), output;
+  uescape::ConvertText(input, output);
+  return output.text().size();
+}

@@ -1,5 +1,7 @@
 #include "web/web_edit_box.h"
 
+#include <algorithm>
+
 #include "web/cp936_codec.h"
 #include "web/page_imports.h"
 
@@ -19,14 +21,17 @@ Text WebEditBox::GetText() {
 }
 
 void WebEditBox::SetText(Text text) {
-  const Text utf8 = DecodeToBoxText(View(text));
   if (writes_ == Writes::kDeferred) {
     // The box keeps line breaks its own way and gives each back as CR LF,
     // and a byte that is no character comes back as the character it
-    // showed: a read after the write gives what the box would.
-    pending_ = EncodeBoxText(View(utf8));
+    // showed: a read after the write gives what the box would. A text the
+    // box gave, or would give, comes back as it is; most steps of the
+    // normalisation change nothing and are spared the pass.
+    const std::optional<Text>& holds = pending_ ? pending_ : read_;
+    pending_ = holds && *holds == text ? std::move(text) : RoundTripBoxText(View(text));
     return;
   }
+  const Text utf8 = DecodeToBoxText(View(text));
   page::BoxSetText(unitId_, utf8.data(), utf8.size());
 }
 
@@ -45,6 +50,11 @@ void WebEditBox::Flush() {
 void WebEditBox::AppendText(std::string_view text) {
   Flush();
   if (text.empty()) return;
+  // Escapes are ASCII, which reads the same in UTF-8: handed over as they are.
+  if (std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+    page::BoxAppendText(unitId_, text.data(), text.size());
+    return;
+  }
   const Text utf8 = DecodeToBoxText(text);
   page::BoxAppendText(unitId_, utf8.data(), utf8.size());
 }

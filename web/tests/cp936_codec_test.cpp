@@ -76,5 +76,30 @@ TEST(PageCodec, DecodesRandomBytesAsTheQtProgram) {
   }
 }
 
+// What a box gives comes back unchanged from a write and a read, so a box
+// that is given back its own text may keep it as it is.
+TEST(PageCodec, WhatABoxGivesComesBackUnchanged) {
+  for (char32_t codePoint = 1; codePoint <= 0xFFFF; ++codePoint) {
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) continue;
+    const Text read = EncodeBoxText(Utf8(QString::fromUcs4(&codePoint, 1)));
+    ASSERT_EQ(Hex(View(RoundTripBoxText(View(read)))), Hex(View(read))) << std::hex << "U+" << static_cast<unsigned>(codePoint);
+  }
+}
+
+// A write and a read back in one pass, as a write and a read of the box.
+TEST(PageCodec, RoundTripIsAWriteAndARead) {
+  std::mt19937 random(54936);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(1 + random() % 24, '\0');
+    for (char& byte : bytes) {
+      // Line breaks, the euro sign and lead bytes, often.
+      static const char kLikely[] = {'\r', '\n', '\x80', '\xA1', '\xFF', 'a'};
+      byte = random() % 3 == 0 ? kLikely[random() % 6] : static_cast<char>(1 + random() % 255);
+    }
+    ASSERT_EQ(Hex(View(RoundTripBoxText(bytes))), Hex(View(EncodeBoxText(View(DecodeToBoxText(bytes)))))) << Hex(bytes);
+  }
+  EXPECT_EQ(Hex(View(RoundTripBoxText("a\rb\nc\r\n\xD6\xD0\x80\xB0"))), Hex("a\r\nb\r\nc\r\n\xD6\xD0\x80?"));
+}
+
 }  // namespace
 }  // namespace uescape

@@ -1,0 +1,100 @@
+// The page in Chromium: a click of "转换" on 1,000, 4,000, 10,000 and
+// 100,000 Chinese characters against the floor, the time the output box
+// takes to take the same output put in directly, in the same run (the
+// median of 21 of each, taken in turns); then the conversion alone in the page's
+// WebAssembly, with SIMD and without, on the mixed texts of the native
+// benchmark.
+//   node page_click_bench.mjs TEST_PAGE PLAIN_TEST_PAGE [CHARACTERS...]
+import { launchChromium, openPage } from '../web/tests/chromium.mjs';
+
+const [testPage, plainPage, ...counts] = process.argv.slice(2);
+const characterCounts = counts.length > 0 ? counts.map(Number) : [1000, 4000, 10000, 100000];
+const browser = await launchChromium();
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Ideographs from U+4E00 to U+9C34, all of which yield an escape.
+function chineseText(count, seed = 936) {
+  let state = seed;
+  let text = '';
+  for (let i = 0; i < count; ++i) {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    text += String.fromCharCode(0x4E00 + (state % (0x9C35 - 0x4E00)));
+  }
+  return text;
+}
+
+// Each try starts from a page that has laid out and painted everything
+// (two animation frames after the boxes were filled) and ends when the
+// output box has been laid out with the new text, as the append's scroll
+// to its end asks.
+async function timeClicks(page, text, tries) {
+  return page.evaluate(async ([input, times]) => {
+    const [inputBox, button, outputBox] = ['编辑框1', '按钮1', '编辑框2']
+      .map((unit) => document.querySelector(`.control[data-unit="${unit}"]`));
+    const settled = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const click = [];
+    const floor = [];
+    let clicked = '';
+    for (let i = 0; i < times; ++i) {
+      inputBox.value = input;
+      outputBox.value = '';
+      await settled();
+      let start = performance.now();
+      button.click();
+      void outputBox.scrollHeight;
+      click.push(performance.now() - start);
+      clicked = outputBox.value;
+
+      outputBox.value = '';
+      await settled();
+      start = performance.now();
+      outputBox.setRangeText(clicked, 0, 0, 'end');
+      outputBox.scrollTop = outputBox.scrollHeight;
+      floor.push(performance.now() - start);
+      if (outputBox.value !== clicked) throw new Error('the floor put in other bytes');
+    }
+    return { click, floor, outputLength: clicked.length };
+  }, [text, tries]);
+}
+
+try {
+  const { page } = await openPage(browser, testPage);
+  console.log('A click of "转换" in the page, Chromium (median of 21, ms):');
+  console.log('characters    click    floor    ratio   output bytes');
+  for (const count of characterCounts) {
+    const { click, floor, outputLength } = await timeClicks(page, chineseText(count), 21);
+    const [c, f] = [median(click), median(floor)];
+    console.log(`${String(count).padStart(10)} ${c.toFixed(1).padStart(8)} ${f.toFixed(1).padStart(8)} ` +
+                `${(c / f).toFixed(2).padStart(7)}x ${String(outputLength).padStart(14)}`);
+  }
+
+  console.log('\nThe conversion alone in the page, after a second of warming up (median of 9, MB/s of input):');
+  for (const [name, path] of [['WebAssembly SIMD', testPage], ['WebAssembly, plain', plainPage]]) {
+    const { page: bench } = await openPage(browser, path);
+    for (const mebibytes of [1, 10]) {
+      const rate = await bench.evaluate((mib) => {
+        const program = window.uescapeTestProgram;
+        const bytes = program.uescape_test_prepare_mixed_text(mib);
+        // Long enough for the browser to have compiled the hot code fully.
+        for (const start = performance.now(); performance.now() - start < 1000;) {
+          program.uescape_test_convert_prepared();
+        }
+        const times = [];
+        for (let i = 0; i < 9; ++i) {
+          const start = performance.now();
+          program.uescape_test_convert_prepared();
+          times.push(performance.now() - start);
+        }
+        times.sort((a, b) => a - b);
+        return bytes / 1e6 / (times[4] / 1000);
+      }, mebibytes);
+      console.log(`  ${name.padEnd(20)} ${String(mebibytes).padStart(2)} MiB mixed GBK: ${rate.toFixed(1).padStart(7)} MB/s`);
+    }
+  }
+} finally {
+  await browser.close();
+}
