@@ -89,6 +89,23 @@ test('the boxes are black on white, wrap at their edge, show no scroll bars and 
   await context.close();
 });
 
+// The browser paints a text control's selection only while it has the
+// focus, as the boxes must.
+test('a box shows its selection only while it has the focus', async () => {
+  const { page, context } = await openPage(browser, kPage);
+  await setBoxText(page, kOutput, '\\u4E2D\\u6587'.repeat(10));
+  const box = control(page, kOutput);
+  const look = async (focused, selected) => {
+    await (focused ? box : control(page, kButton)).focus();
+    await box.evaluate((element, range) => element.setSelectionRange(...range), selected ? [0, 30] : [0, 0]);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    return (await box.screenshot({ caret: 'hide' })).toString('base64');
+  };
+  assert.notEqual(await look(true, true), await look(true, false), 'shown while focused');
+  assert.equal(await look(false, true), await look(false, false), 'hidden while not');
+  await context.close();
+});
+
 test('the file is one page that refers to nothing outside itself', async () => {
   const html = await readFile(kPage, 'utf8');
   const { size } = await stat(kPage);
