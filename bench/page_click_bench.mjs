@@ -62,6 +62,18 @@ async function timeClicks(page, text, tries) {
 }
 
 try {
+  // From the tab asking for the page to the window shown with its focus and
+  // the program ready; the shipped page is the test page but for its switches.
+  const loads = [];
+  for (let i = 0; i < 9; ++i) {
+    const { page: loaded, context } = await openPage(browser, testPage.replace(/uescape-test\.html$/, 'uescape.html'));
+    loads.push(await loaded.evaluate(() => window.uescapeStatus));
+    await context.close();
+  }
+  console.log('The page usable after (median of 9 loads, ms): ' +
+              `${median(loads.map((load) => load.readyAfterMs)).toFixed(1)} from the request, ` +
+              `${median(loads.map((load) => load.readyAfterMs - load.scriptStartMs)).toFixed(1)} of them in its script\n`);
+
   const { page } = await openPage(browser, testPage);
   console.log('A click of "转换" in the page, Chromium (median of 21, ms):');
   console.log('characters    click    floor    ratio   output bytes');

@@ -13,8 +13,10 @@
   const kKeys = { Tab: 0, Enter: 1, Escape: 2 };
   const kOtherKey = 3;
 
-  // What the page's tests read: when it became usable and how the program ended.
-  const status = { readyAfterMs: null, exitCode: null };
+  // What the page's tests and benchmark read: when its script started and
+  // when it became usable (milliseconds since the page was asked for), and
+  // how the program ended.
+  const status = { scriptStartMs: performance.now(), readyAfterMs: null, exitCode: null };
   window.uescapeStatus = status;
 
   const utf8Encoder = new TextEncoder();
