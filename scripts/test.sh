@@ -10,7 +10,8 @@
 # headless Chromium and driven there; then the Windows program, cross-compiled
 # with GCC and again with Clang, driven through its real window under Wine
 # (which also replays the fuzz seeds); last, the shipped executable is
-# built again in another folder and must come out byte for byte the same.
+# built again in another folder and must come out byte for byte the same,
+# as must the web page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,7 @@ mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 run_preset qt
 # The web page, its modules cross-built to WebAssembly, tested in Chromium.
 run_preset web
+scripts/check-reproducible-page.sh build/web
 run_preset windows
 run_preset windows-clang
 scripts/check-reproducible-build.sh build/windows
