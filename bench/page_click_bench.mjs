@@ -16,15 +16,15 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-// Ideographs from U+4E00 to U+9C34, all of which yield an escape.
-function chineseText(count, seed = 936) {
-  let state = seed;
-  let text = '';
-  for (let i = 0; i < count; ++i) {
-    state = (state * 1103515245 + 12345) % 2147483648;
-    text += String.fromCharCode(0x4E00 + (state % (0x9C35 - 0x4E00)));
-  }
-  return text;
+// The Chinese text of the other front ends' click benchmarks, from the
+// same generator, compiled into the test page.
+function chineseText(page, count) {
+  return page.evaluate((characters) => {
+    const program = window.uescapeTestProgram;
+    const at = program.uescape_test_chinese_text(characters);
+    const bytes = new Uint8Array(program.memory.buffer, at, program.uescape_test_chinese_text_length());
+    return new TextDecoder().decode(bytes);
+  }, count);
 }
 
 // Each try starts from a page that has laid out and painted everything
@@ -75,10 +75,13 @@ try {
               `${median(loads.map((load) => load.readyAfterMs - load.scriptStartMs)).toFixed(1)} of them in its script\n`);
 
   const { page } = await openPage(browser, testPage);
+  // The browser compiles the program's hot code fully only after it has
+  // run for a while: the clicks are timed after fifty on short text.
+  await timeClicks(page, await chineseText(page, 1000), 50);
   console.log('A click of "转换" in the page, Chromium (median of 21, ms):');
   console.log('characters    click    floor    ratio   output bytes');
   for (const count of characterCounts) {
-    const { click, floor, outputLength } = await timeClicks(page, chineseText(count), 21);
+    const { click, floor, outputLength } = await timeClicks(page, await chineseText(page, count), 21);
     const [c, f] = [median(click), median(floor)];
     console.log(`${String(count).padStart(10)} ${c.toFixed(1).padStart(8)} ${f.toFixed(1).padStart(8)} ` +
                 `${(c / f).toFixed(2).padStart(7)}x ${String(outputLength).padStart(14)}`);

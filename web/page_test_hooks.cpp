@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/text.h"
+#include "web/cp936_codec.h"
 #include "web/web_edit_box.h"
 
 namespace {
@@ -29,7 +30,21 @@ extern "C" __attribute__((export_name("uescape_test_box_text_length"))) std::siz
 
 namespace {
 std::string g_benchmarkText;
+uescape::Text g_chineseText;
 }  // namespace
+
+// The Chinese text the other front ends' click benchmarks type (seeded
+// with its length), as UTF-8 for the input box.
+extern "C" __attribute__((export_name("uescape_test_chinese_text"))) const char* TestChineseText(int characters) {
+  const std::string text =
+      uescape::testing::ChineseText(static_cast<std::size_t>(characters), static_cast<unsigned>(characters));
+  g_chineseText = uescape::DecodeToBoxText(text);
+  return g_chineseText.data();
+}
+
+extern "C" __attribute__((export_name("uescape_test_chinese_text_length"))) std::size_t TestChineseTextLength() {
+  return g_chineseText.size();
+}
 
 // 1 MiB (seed 936) or 10 MiB (seed 10) of mixed text, as the native benchmark.
 extern "C" __attribute__((export_name("uescape_test_prepare_mixed_text"))) std::size_t TestPrepareMixedText(
