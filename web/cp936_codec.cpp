@@ -56,6 +56,21 @@ char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
   return codePoint;
 }
 
+// The character at `at` of a code page 936 text, which moves past it: a
+// lead byte with a byte after it that it pairs with, or one byte alone.
+char32_t NextCharacter(const unsigned char* bytes, std::size_t length, std::size_t& at) {
+  const unsigned char first = bytes[at];
+  if (first >= kFirstLead && first <= kLastLead && at + 1 < length) {
+    const std::uint16_t pair = kPairDecodes[(first - kFirstLead) * 256 + bytes[at + 1]];
+    if (pair != 0) {
+      at += 2;
+      return pair;
+    }
+  }
+  ++at;
+  return kByteDecodes[first];
+}
+
 char* PutUtf8(char32_t codePoint, char* out) {
   if (codePoint < 0x80) {
     *out++ = static_cast<char>(codePoint);
@@ -130,16 +145,7 @@ Text DecodeToBoxText(std::string_view cp936) {
       ++at;
       continue;
     }
-    if (first >= kFirstLead && first <= kLastLead && at + 1 < length) {
-      const std::uint16_t pair = kPairDecodes[(first - kFirstLead) * 256 + bytes[at + 1]];
-      if (pair != 0) {
-        out = PutUtf8(pair, out);
-        at += 2;
-        continue;
-      }
-    }
-    out = PutUtf8(kByteDecodes[first], out);
-    ++at;
+    out = PutUtf8(NextCharacter(bytes, length, at), out);
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
@@ -165,19 +171,9 @@ Text RoundTripBoxText(std::string_view cp936) {
       ++at;
       continue;
     }
-    char32_t codePoint = kByteDecodes[first];
-    std::size_t read = 1;
-    if (first >= kFirstLead && first <= kLastLead && at + 1 < length) {
-      const std::uint16_t pair = kPairDecodes[(first - kFirstLead) * 256 + bytes[at + 1]];
-      if (pair != 0) {
-        codePoint = pair;
-        read = 2;
-      }
-    }
     unsigned char encoded[2];
-    const int count = EncodeCodePoint(codePoint, encoded);
+    const int count = EncodeCodePoint(NextCharacter(bytes, length, at), encoded);
     for (int i = 0; i < count; ++i) *out++ = static_cast<char>(encoded[i]);
-    at += read;
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
