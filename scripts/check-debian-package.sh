@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the Qt program with CPack in a Qt build
-# folder and checks what it holds: the program, its menu entry (valid, and
-# naming the program and the icon), the icon at 16, 32 and 48 pixels in the
-# hicolor theme, the version of the top-level CMake file, and the
-# dependencies a desktop needs to run it. Last, the packaged program,
-# unpacked, must start and keep running.
+# folder and checks what it holds: the program (hardened), its menu entry
+# (valid, and naming the program and the icon), the icon from 16 to 256
+# pixels and as a drawing in the hicolor theme, its manual page, its
+# copyright and change log, the version of the top-level CMake file, and
+# the dependencies a desktop needs to run it; lintian must find no error
+# and no warning in it. Last, the packaged program, unpacked, must start
+# and keep running.
 #   check-debian-package.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -28,10 +30,14 @@ check() {  # check WHAT COMMAND...
 check "package named after the version ($version)" test -s "$deb"
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '{print $6}' <<<"$listing" | grep -v '/$' | sort | tr '\n' ' ')
+icons=""
+for size in 128 16 256 32 48 64; do
+  icons+=" ./usr/share/icons/hicolor/${size}x${size}/apps/uescape.png"
+done
 expected="./usr/bin/uescape ./usr/share/applications/uescape.desktop\
- ./usr/share/icons/hicolor/16x16/apps/uescape.png ./usr/share/icons/hicolor/32x32/apps/uescape.png\
- ./usr/share/icons/hicolor/48x48/apps/uescape.png "
-check "files: the program, its menu entry, its icons" test "$files" = "$expected"
+ ./usr/share/doc/uescape/changelog.gz ./usr/share/doc/uescape/copyright$icons\
+ ./usr/share/icons/hicolor/scalable/apps/uescape.svg ./usr/share/man/man1/uescape.1.gz "
+check "files: the program, its menu entry, its icons, its manual page and documents" test "$files" = "$expected"
 [ "$files" = "$expected" ] || echo "  holds: $files"
 check "program is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape$' <<<"$listing"
 
@@ -41,10 +47,28 @@ desktop=$unpacked/usr/share/applications/uescape.desktop
 check "menu entry is valid" desktop-file-validate "$desktop"
 check "menu entry starts the program" grep -qx 'Exec=uescape' "$desktop"
 check "menu entry names the icon" grep -qx 'Icon=uescape' "$desktop"
-for size in 16 32 48; do
+for size in 16 32 48 64 128 256; do
   check "icon ${size}x${size}" grep -q "PNG image data, $size x $size" \
     <(file "$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/uescape.png")
 done
+check "scalable icon" grep -q "SVG" <(file "$unpacked/usr/share/icons/hicolor/scalable/apps/uescape.svg")
+check "menu entry has keywords, English and Chinese" \
+  bash -c "grep -q '^Keywords=' '$desktop' && grep -q '^Keywords\[zh_CN\]=' '$desktop'"
+check "manual page reads, with the version" \
+  grep -q "UEscape $version" <(MANWIDTH=80 man -l "$unpacked/usr/share/man/man1/uescape.1.gz" 2>/dev/null)
+check "change log names the version" grep -q "^uescape ($version)" <(zcat "$unpacked/usr/share/doc/uescape/changelog.gz")
+check "copyright is machine-readable, MIT (Expat)" \
+  bash -c "head -1 '$unpacked/usr/share/doc/uescape/copyright' | grep -q copyright-format && grep -q '^License: Expat' '$unpacked/usr/share/doc/uescape/copyright'"
+
+# Hardened: position independent, relocations read-only and resolved at start.
+program=$unpacked/usr/bin/uescape
+check "program is position independent" grep -q "Position-Independent Executable" <(readelf -h "$program")
+check "program resolves relocations at start (BIND_NOW)" grep -q "BIND_NOW" <(readelf -d "$program")
+check "program's relocations are read-only (RELRO)" grep -q "GNU_RELRO" <(readelf -l "$program")
+check "program calls the C library's checked functions" grep -q "_chk" <(nm -D "$program")
+check "program carries no compiler identification" bash -c "! readelf -S '$program' | grep -q '\.comment'"
+check "lintian finds no error or warning" lintian --pedantic --fail-on error,warning "$deb"
+lintian --pedantic -I --display-info "$deb" 2>&1 | grep -v 'root privileges' | sed 's/^/  lintian: /' || true
 check "program carries no symbols" grep -q 'stripped' <(file -L "$unpacked/usr/bin/uescape" | grep -v 'not stripped')
 check "program carries no test switch" bash -c "! grep -q UESCAPE_TEST '$unpacked/usr/bin/uescape'"
 

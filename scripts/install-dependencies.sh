@@ -18,7 +18,7 @@ packages=(
   # the Qt program: Qt 6 Widgets and Test, ICU for code page 936, the X
   # tools that check its window from outside; dpkg-shlibdeps, a check of
   # desktop menu entries and file for its package
-  qt6-base-dev libicu-dev xdotool xclip dpkg-dev desktop-file-utils file
+  qt6-base-dev libicu-dev xdotool xclip dpkg-dev desktop-file-utils file lintian man-db
   # the web page: Clang for wasm32-wasi with its C and C++ libraries, and
   # Chromium and Node.js for its tests (playwright-core comes from npm)
   wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32

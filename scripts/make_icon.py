@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""Draws UEscape's icon (a "\\u" in white on a blue tile) at 16, 32 and 48
-pixels and writes them as one .ico file of 32-bit images (for Windows) and
-as one PNG file per size (for Qt and a Linux desktop's icon theme), the
-same pixels in both.
+"""Draws UEscape's icon (a "\\u" in white on a blue tile) and writes it as
+one .ico file of 32-bit images at 16, 32 and 48 pixels (for Windows), as
+one PNG file per size from 16 to 256 pixels (for Qt and a Linux desktop's
+icon theme; the same pixels as the .ico's at its sizes), and as an SVG
+drawing of the same shapes, for desktops that scale icons.
 
 Usage: make_icon.py OUTPUT.ico [PNG_FOLDER]
-       (the PNG files are PNG_FOLDER/uescape-16.png, -32.png and -48.png)
+       (the PNG files are PNG_FOLDER/uescape-16.png, -32.png, -48.png,
+       -64.png, -128.png and -256.png; the drawing PNG_FOLDER/uescape.svg)
 """
 import struct
 import sys
 import zlib
 
-SIZES = (16, 32, 48)
+SIZES = (16, 32, 48)                  # the .ico's
+THEME_SIZES = (16, 32, 48, 64, 128, 256)  # the PNG files'
+STROKE_HALF_WIDTH = 2.6  # design pixels
+CORNER = 0.18            # the tile's corner radius, of its size
 TILE = (0x2B, 0x6C, 0xD6)      # RGB
 TILE_EDGE = (0x1A, 0x4A, 0x9C)
 INK = (0xFF, 0xFF, 0xFF)
@@ -23,13 +28,15 @@ def coverage(x, y, size):
     s = 48.0 / size
     px, py = (x + 0.5) * s, (y + 0.5) * s
     best = 0.0
-    half = 2.6  # stroke half width in design pixels
+    half = STROKE_HALF_WIDTH
 
     def segment(ax, ay, bx, by):
         dx, dy = bx - ax, by - ay
         t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
         cx, cy = ax + t * dx, ay + t * dy
         d = ((px - cx) ** 2 + (py - cy) ** 2) ** 0.5
+        if s < 1:  # above the design size, the stroke's edge is smoothed over one pixel
+            return max(0.0, min(1.0, (half - d) / s + 0.5))
         return max(0.0, min(1.0, half - d + 0.5 * s))
 
     # the backslash
@@ -47,13 +54,17 @@ def coverage(x, y, size):
 
 
 def pixel(x, y, size):
-    r = size * 0.18
+    r = size * CORNER
     # rounded tile: outside the corners is transparent
     cx = min(max(x + 0.5, r), size - r)
     cy = min(max(y + 0.5, r), size - r)
     d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
     alpha = max(0.0, min(1.0, r - d + 0.5))
-    edge = d > r - 1.2 or x == 0 or y == 0 or x == size - 1 or y == size - 1
+    if size <= 48:
+        edge = d > r - 1.2 or x == 0 or y == 0 or x == size - 1 or y == size - 1
+    else:  # the same edge as at the design size, scaled
+        width = 1.2 * size / 48
+        edge = d > r - width or min(x, y, size - 1 - x, size - 1 - y) < width - 0.2
     base = TILE_EDGE if edge else TILE
     c = coverage(x, y, size)
     rgb = tuple(round(b * (1 - c) + i * c) for b, i in zip(base, INK))
@@ -85,13 +96,29 @@ def png(size):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def hex_colour(rgb):
+    return "#%02x%02x%02x" % rgb
+
+
+def svg():
+    """The same tile and strokes as the pixels, on the 48-unit design grid."""
+    r = 48 * CORNER
+    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">
+<rect x="0.6" y="0.6" width="46.8" height="46.8" rx="{r - 0.6:.2f}" fill="{hex_colour(TILE)}" stroke="{hex_colour(TILE_EDGE)}" stroke-width="1.2"/>
+<path d="M8 11 L20 37 M25 20 L25 30 A7 7 0 0 0 39 30 M39 20 L39 37" fill="none" stroke="{hex_colour(INK)}" stroke-width="{2 * STROKE_HALF_WIDTH}" stroke-linecap="round" stroke-linejoin="round"/>
+</svg>
+"""
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         raise SystemExit(__doc__)
     if len(argv) == 3:
-        for size in SIZES:
+        for size in THEME_SIZES:
             with open("%s/uescape-%d.png" % (argv[2], size), "wb") as f:
                 f.write(png(size))
+        with open("%s/uescape.svg" % argv[2], "w", encoding="ascii", newline="\n") as f:
+            f.write(svg())
     images = [image(s) for s in SIZES]
     out = struct.pack("<HHH", 0, 1, len(SIZES))
     offset = 6 + 16 * len(SIZES)
