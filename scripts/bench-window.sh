@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
+scripts/forget-moved-build-folders.sh
 
 if [ "${1:-}" = --qt ]; then
   shift

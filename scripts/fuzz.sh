@@ -21,6 +21,7 @@ else
   targets=$(ls tests/fuzz/seeds)
 fi
 scripts/install-dependencies.sh >/dev/null
+scripts/forget-moved-build-folders.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 

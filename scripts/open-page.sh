@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh >&2
+scripts/forget-moved-build-folders.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)" --target uescape_page >/dev/null
 page=$PWD/build/web/web/uescape.html

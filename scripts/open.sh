@@ -18,6 +18,7 @@ if [ "${1:-}" = --web ]; then
 fi
 
 scripts/install-dependencies.sh >&2
+scripts/forget-moved-build-folders.sh
 cmake --preset qt >/dev/null
 cmake --build --preset qt -j "$(nproc)" --target uescape_qt show_sample_qt >/dev/null
 

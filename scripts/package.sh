@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
+scripts/forget-moved-build-folders.sh
 
 cmake --preset qt >/dev/null
 cmake --build --preset qt -j "$(nproc)" >/dev/null

@@ -16,6 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-dependencies.sh
+scripts/forget-moved-build-folders.sh
 jobs=$(nproc)
 
 run_preset() {
