@@ -9,7 +9,7 @@
   // The test build reads start-up faults and allocation limits from the
   // page's query; the shipped page gives the program no environment.
   const kTestBuild = '@TEST_BUILD@' === 'yes';
-  const kKinds = ['edit', 'button'];
+  const kButtonKind = 1;  // the program's kinds: 0 an edit box, 1 a button
   const kKeys = { Tab: 0, Enter: 1, Escape: 2 };
   const kOtherKey = 3;
 
@@ -200,7 +200,7 @@
       document.body.prepend(panel);
     },
     make_control(kind, unitId, left, top, width, height, name, nameLength, caption, captionLength, disabled) {
-      const element = document.createElement(kKinds[kind] === 'button' ? 'button' : 'textarea');
+      const element = document.createElement(kind === kButtonKind ? 'button' : 'textarea');
       element.className = 'control';
       element.dataset.unit = stringAt(name, nameLength);
       element.hidden = true;
@@ -245,7 +245,7 @@
     },
     focus_control(unitId) {
       // A plain focus move: a box keeps its caret and selection.
-      controls.get(unitId).focus({ preventScroll: false });
+      controls.get(unitId).focus();
     },
     box_text_length(unitId) {
       readBuffer = utf8Encoder.encode(controls.get(unitId).value);
