@@ -1,33 +1,55 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing UEscape need,
-# skipping those already there, and makes the locales the Windows program's
-# tests run in. Runs apt-get as root (or through sudo).
+# Installs the Debian packages that UEscape needs for one purpose, skipping
+# those already there; makes the locales the Windows program runs in, and
+# installs the page's node packages, where the purpose asks for them. Runs
+# apt-get as root (or through sudo).
+#   install-dependencies.sh [all | qt | wine | web]
+#     all   building and testing everything (the test command)
+#     qt    building and opening the Qt program
+#     wine  building the Windows program and opening it under Wine
+#     web   building the web page and opening it
 set -euo pipefail
+cd "$(dirname "$0")/.."
+purpose=${1:-all}
 
-packages=(
-  # the engine, its tests and benchmarks, on Linux
-  cmake make g++ libgtest-dev libbenchmark-dev python3
-  # the fuzz targets: Clang with libFuzzer and the sanitizers; LLD links
-  # the Windows program's Clang build
-  clang lld libclang-rt-14-dev
-  # the Windows program, cross-compiled, and GoogleTest's sources for its test driver
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
-  # running it: Wine on a virtual display, a Chinese font, screenshots,
-  # a work area set from outside, the locales Wine takes its code page from
-  wine wine64 fonts-wine xvfb xauth x11-utils fonts-wqy-microhei imagemagick locales
-  # the Qt program: Qt 6 Widgets and Test, ICU for code page 936, the X
-  # tools that check its window from outside; dpkg-shlibdeps, a check of
-  # desktop menu entries and file for its package
-  qt6-base-dev libicu-dev xdotool xclip dpkg-dev desktop-file-utils file lintian man-db
-  # the web page: Clang for wasm32-wasi with its C and C++ libraries, and
-  # Chromium and Node.js for its tests (playwright-core comes from npm)
-  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
-  chromium
-)
-locales=(zh_CN.UTF-8 en_US.UTF-8)
+# Every build: the compiler and CMake.
+build=(cmake make g++)
+# The Qt program: Qt 6 Widgets (and Test, in the same package, for the
+# offscreen sample) and ICU for code page 936.
+qt=(qt6-base-dev libicu-dev)
+# The Windows program, cross-compiled, with GoogleTest's sources for its
+# test driver (which opens the sample), run under Wine on a virtual
+# display with a Chinese font; screenshots; the locales Wine takes its
+# code page from.
+wine=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+      wine wine64 fonts-wine xvfb xauth fonts-wqy-microhei imagemagick locales)
+# The web page: Clang for wasm32-wasi with its C and C++ libraries, ICU for
+# the code page tables, Python to bundle the page; Chromium to open it
+# without a display (and to test it). Node.js and playwright-core below.
+web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+     libicu-dev python3 chromium)
+# The tests and benchmarks on top: GoogleTest, Google Benchmark, Clang's
+# libFuzzer and sanitizers, the X tools that check the Qt window from
+# outside, and what the Debian package's check runs.
+tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip
+       dpkg-dev desktop-file-utils file lintian man-db)
+
+case "$purpose" in
+  all) packages=("${build[@]}" "${qt[@]}" "${wine[@]}" "${web[@]}" "${tests[@]}") ;;
+  qt) packages=("${build[@]}" "${qt[@]}") ;;
+  wine) packages=("${build[@]}" "${wine[@]}") ;;
+  web) packages=("${build[@]}" "${web[@]}") ;;
+  *) echo "usage: $0 [all | qt | wine | web]" >&2; exit 2 ;;
+esac
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+apt_install() {
+  echo "Installing: $*"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "$@"
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -35,34 +57,32 @@ for package in "${packages[@]}"; do
     || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_install "${missing[@]}"
 fi
 
-# Node.js and npm, from Debian where the machine has none of its own.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends nodejs npm
-fi
-
-# The page's tests drive Chromium with playwright-core, at the version the
-# lock file pins.
-pinned=$(sed -n '/"node_modules\/playwright-core"/,/}/s/.*"version": "\(.*\)".*/\1/p' web/tests/package-lock.json)
-installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' web/tests/node_modules/playwright-core/package.json 2>/dev/null || true)
-if [ "$pinned" != "$installed" ]; then
-  (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
-fi
-
-# LC_ALL=zh_CN.UTF-8 gives Wine code page 936 only quietly when the
-# locale exists.
-available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
-for name in "${locales[@]}"; do
-  wanted=$(echo "$name" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
-  if ! grep -qx "$wanted" <<<"$available"; then
-    echo "Making the locale $name"
-    "${sudo_cmd[@]}" localedef -i "${name%%.*}" -f UTF-8 "$name"
+if [ "$purpose" = all ] || [ "$purpose" = web ]; then
+  # Node.js and npm, from Debian where the machine has none of its own.
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    apt_install nodejs npm
   fi
-done
+  # The page is driven in Chromium with playwright-core, at the version
+  # the lock file pins.
+  pinned=$(sed -n '/"node_modules\/playwright-core"/,/}/s/.*"version": "\(.*\)".*/\1/p' web/tests/package-lock.json)
+  installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' web/tests/node_modules/playwright-core/package.json 2>/dev/null || true)
+  if [ "$pinned" != "$installed" ]; then
+    (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi
+
+if [ "$purpose" = all ] || [ "$purpose" = wine ]; then
+  # LC_ALL=zh_CN.UTF-8 gives Wine code page 936 only quietly when the
+  # locale exists.
+  available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  for name in zh_CN.UTF-8 en_US.UTF-8; do
+    wanted=$(echo "$name" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+    if ! grep -qx "$wanted" <<<"$available"; then
+      echo "Making the locale $name"
+      "${sudo_cmd[@]}" localedef -i "${name%%.*}" -f UTF-8 "$name"
+    fi
+  done
+fi

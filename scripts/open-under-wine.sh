@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-dependencies.sh >&2
+scripts/install-dependencies.sh wine >&2
 scripts/forget-moved-build-folders.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)" --target uescape show_sample >/dev/null

@@ -17,10 +17,10 @@ if [ "${1:-}" = --web ]; then
   exec scripts/open-page.sh
 fi
 
-scripts/install-dependencies.sh >&2
+scripts/install-dependencies.sh qt >&2
 scripts/forget-moved-build-folders.sh
-cmake --preset qt >/dev/null
-cmake --build --preset qt -j "$(nproc)" --target uescape_qt show_sample_qt >/dev/null
+cmake --preset open-qt >/dev/null
+cmake --build --preset open-qt -j "$(nproc)" --target uescape_qt show_sample_qt >/dev/null
 
 # Qt wants a UTF-8 locale and a private runtime folder, and says so when
 # it has neither.
@@ -34,11 +34,11 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec build/qt/qt/uescape
+  exec build/open-qt/qt/uescape
 fi
 
 shot=build/uescape-window.png
 # The offscreen platform warns that it has no window manager to give the
 # window's fixed size to: true, and nothing to act on here.
 QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=default.warning=false \
-  build/qt/tests/qt/show_sample_qt "$shot"
+  build/open-qt/tests/qt/show_sample_qt "$shot"
