@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/convert_text.h"
 #include "tests/support/byte_strings.h"
@@ -25,26 +27,52 @@ std::string ReadmeSection(const std::string& heading) {
   return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The text between the first and the second backtick of `cell`, or
+// nothing when it has none.
+std::optional<std::string> Quoted(std::string_view cell) {
+  const std::size_t open = cell.find('`');
+  const std::size_t close = open == std::string_view::npos ? open : cell.find('`', open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::string(cell.substr(open + 1, close - open - 1));
+}
+
+std::vector<std::string_view> Cells(std::string_view line) {
+  std::vector<std::string_view> cells;
+  std::size_t at = line.find('|');
+  while (at != std::string_view::npos) {
+    const std::size_t next = line.find('|', at + 1);
+    if (next == std::string_view::npos) break;
+    cells.push_back(line.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  return cells;
+}
+
 TEST(Readme, OutputTableIsWhatTheConversionGives) {
   const std::string section = ReadmeSection("## What the output holds");
   ASSERT_FALSE(section.empty());
-  // | what | `hex bytes` | `escapes` or nothing |
-  const std::regex row(R"(\n\|[^|\n]*\| `([0-9A-F ]+)` \| (?:`([^`]*)`|(nothing)) \|)");
+  // | what | `hex bytes` | `escapes` or nothing |, after the header and
+  // its rule.
+  std::istringstream lines(section);
+  std::string line;
   int rows = 0;
-  for (std::sregex_iterator match(section.begin(), section.end(), row), end; match != end; ++match) {
-    const std::string bytes = testing::Hex((*match)[1].str());
-    const std::string expected = (*match)[3].matched ? "" : (*match)[2].str();
-    testing::MemoryTextBox input(bytes);
+  int tableLines = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("| ", 0) != 0) continue;
+    if (++tableLines == 1) continue;  // the header
+    const std::vector<std::string_view> cells = Cells(line);
+    ASSERT_EQ(cells.size(), 3u) << line;
+    const std::optional<std::string> bytes = Quoted(cells[1]);
+    ASSERT_TRUE(bytes) << line;
+    const std::optional<std::string> escapes = Quoted(cells[2]);
+    ASSERT_TRUE(escapes || cells[2] == " nothing ") << line;
+    testing::MemoryTextBox input(testing::Hex(*bytes));
     testing::MemoryTextBox output;
     ConvertText(input, output);
-    EXPECT_EQ(output.text(), expected) << "the row for " << (*match)[1].str();
+    EXPECT_EQ(output.text(), escapes.value_or("")) << line;
     ++rows;
   }
-  // Every row of the table is read: none is skipped for its spelling.
-  const std::regex anyRow(R"(\n\| [^\n]*\|)");
-  const auto tableLines = std::distance(std::sregex_iterator(section.begin(), section.end(), anyRow), std::sregex_iterator());
-  EXPECT_GT(rows, 0);
-  EXPECT_EQ(rows, tableLines - 1) << "rows of the table that are not read (the header aside)";
+  EXPECT_GT(rows, 0) << "the table was not found";
 }
 
 }  // namespace
