@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "qt/qt_edit_box.h"
+#include "qt/x11_window_hints.h"
 #include "window_model/window_rules.h"
 
 // The icons are compiled in; a static library's resources are registered
@@ -144,6 +145,7 @@ void MainWindow::Show() {
   move(screen.x() + (screen.width() - window_.width) / 2,
        screen.y() + (screen.height() - window_.height) / 2);
   show();
+  OfferOnlyMoveMinimiseAndClose(*this);
   activateWindow();
   // From then on Qt keeps the rule for switching away and back: a window
   // that is activated again gives the focus back to the control that had
@@ -207,6 +209,17 @@ bool MainWindow::event(QEvent* event) {
     case QEvent::Show:
       KeepOuterSize();
       break;
+    case QEvent::WindowStateChange:
+      // The window has one size. A window manager may still put it into
+      // full screen or maximise it (some offer that to every window): it
+      // is taken back at once, and the window manager puts the window
+      // back where it stood.
+      if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized)); },
+            Qt::QueuedConnection);
+      }
+      break;
     default:
       break;
   }
@@ -217,6 +230,11 @@ void MainWindow::KeepOuterSize() {
   const QWindow* handle = windowHandle();
   if (handle == nullptr) return;
   const QMargins frame = handle->frameMargins();
+  // A frame that goes away is a full screen or a maximised state, for the
+  // moment before that is taken back: there is no frame to measure then.
+  if (frame.isNull() && hadFrame_) return;
+  if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
+  hadFrame_ = hadFrame_ || !frame.isNull();
   const QSize inside(window_.width - frame.left() - frame.right(),
                      window_.height - frame.top() - frame.bottom());
   if (inside != size() && inside.isValid()) setFixedSize(inside);

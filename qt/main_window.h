@@ -52,6 +52,7 @@ class MainWindow : public QWidget {
   const WindowDescription& description_;
   const UnitDescription& window_;
   std::vector<BuiltControl> controls_;
+  bool hadFrame_ = false;  // the window system has shown a frame around the window
 };
 
 }  // namespace uescape

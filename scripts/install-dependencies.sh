@@ -15,8 +15,8 @@ purpose=${1:-all}
 # Every build: the compiler and CMake.
 build=(cmake make g++)
 # The Qt program: Qt 6 Widgets (and Test, in the same package, for the
-# offscreen sample) and ICU for code page 936.
-qt=(qt6-base-dev libicu-dev)
+# offscreen sample), ICU for code page 936, and xcb for its window's hints.
+qt=(qt6-base-dev libicu-dev libxcb1-dev)
 # The Windows program, cross-compiled, with GoogleTest's sources for its
 # test driver (which opens the sample), run under Wine on a virtual
 # display with a Chinese font; screenshots; the locales Wine takes its
@@ -30,8 +30,9 @@ web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-r
      libicu-dev python3 chromium)
 # The tests and benchmarks on top: GoogleTest, Google Benchmark, Clang's
 # libFuzzer and sanitizers, the X tools that check the Qt window from
-# outside, and what the Debian package's check runs.
-tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip
+# outside and a window manager to check it under, and what the Debian
+# package's check runs.
+tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip openbox wmctrl
        dpkg-dev desktop-file-utils file lintian man-db)
 
 case "$purpose" in
