@@ -36,9 +36,12 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name, std::uint16_t le
 }  // namespace
 
 void OfferOnlyMoveMinimiseAndClose(QWidget& window) {
+  // Only on X11 itself: other platforms (offscreen among them) may offer
+  // the same interface without a connection behind it.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return;
   const xcb_atom_t motif = Atom(connection, "_MOTIF_WM_HINTS", 15);
   if (motif == XCB_ATOM_NONE) return;
   const std::array<std::uint32_t, 5> hints = {kFunctionsGiven | kDecorationsGiven, kMove | kMinimise | kClose,

@@ -32,6 +32,20 @@ TEST_F(Conversion, ClickNormalisesTheInputAndAppendsEscapes) {
   }
 }
 
+// A push button clicks on a release over itself: pressed on "转换" and
+// released outside it, it converts nothing.
+TEST_F(Conversion, APressReleasedOutsideTheButtonConvertsNothing) {
+  open_.SetText(kInputBox, "A");
+  QPushButton* button = open_.button();
+  QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+  QTest::mouseMove(button, QPoint(button->width() / 2, button->height() + 100));
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() + 100));
+  EXPECT_EQ(open_.Text(kInputBox), "A");
+  EXPECT_EQ(open_.Text(kOutputBox), "");
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(open_.Text(kOutputBox), "\\u00E2") << "a click over the button converts";
+}
+
 TEST_F(Conversion, SecondClickAppendsTheSameEscapesAgain) {
   open_.SetText(kInputBox, "Ab1");
   open_.Click();

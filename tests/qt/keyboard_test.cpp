@@ -49,6 +49,31 @@ TEST_F(Keyboard, TabWithControlIsTheBoxsOwn) {
   EXPECT_EQ(open_.Focus(), input()) << "only a plain Tab moves the focus";
 }
 
+// Only a plain Tab and Shift alone with Tab move the focus: with any other
+// modifier the key is the control's, which keeps the focus (and does with
+// the key what the toolkit's control does). Qt reports Tab with Shift as
+// Backtab.
+TEST_F(Keyboard, TabWithAnyOtherModifierIsTheControlsOwn) {
+  struct Chord {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Chord chords[] = {
+      {"Shift+Alt+Tab", Qt::Key_Backtab, Qt::ShiftModifier | Qt::AltModifier},
+      {"Alt+Tab", Qt::Key_Tab, Qt::AltModifier},
+      {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+      {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+  };
+  for (QWidget* control : {input(), button(), output()}) {
+    control->setFocus();
+    for (const Chord& chord : chords) {
+      Press(chord.key, chord.modifiers);
+      EXPECT_EQ(open_.Focus(), control) << chord.name;
+    }
+  }
+}
+
 TEST_F(Keyboard, EnterTypesALineBreakInABoxAndNothingOnTheButton) {
   Type("A");
   Press(Qt::Key_Return);

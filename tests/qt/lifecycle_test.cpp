@@ -207,6 +207,67 @@ TEST_F(Lifecycle, MemoryExhaustionReportsTheAllocationAndEndsWithMinusOne) {
   EXPECT_GE(std::stoll(seen.substr(head.size())), 150000) << seen;
 }
 
+// While the report shows, the main window behind it takes keys as ever;
+// Esc or Enter on the report closes it and ends the program with -1, and
+// neither reaches the main window's keyboard rules.
+class KeyOnTheReport : public Lifecycle, public ::testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(KeyOnTheReport, ClosesItAndEndsWithMinusOneWhileTheWindowTakesKeys) {
+  const std::string report = report_;
+  const Qt::Key key = GetParam();
+  EXPECT_EXIT(
+      {
+        setenv("UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM", "100000", 1);
+        int step = 0;
+        Every10Milliseconds([report, key, step]() mutable {
+          QWidget* window = MainWindowOnScreen();
+          if (step == 0) {
+            if (window == nullptr) return false;
+            QString input;
+            for (int line = 0; line < 1900; ++line) input += QString(78, u'A') + QStringLiteral("\n");
+            ControlIn<QPlainTextEdit>(window, kInputBox)->setPlainText(input);
+            QMetaObject::invokeMethod(ControlIn<QPushButton>(window, kConvertButton), "click",
+                                      Qt::QueuedConnection);
+            step = 1;
+            return false;
+          }
+          QMessageBox* box = ReportOnScreen();
+          if (step == 1) {
+            if (box == nullptr) return false;
+            // Typed into the input box behind the report: it arrives.
+            auto* input = ControlIn<QPlainTextEdit>(window, kInputBox);
+            input->setPlainText(QString());
+            input->setFocus();
+            QTest::keyClicks(input, "typed");
+            std::ofstream(report, std::ios::binary)
+                << "input box: " << input->toPlainText().toStdString() << "\n";
+            box->activateWindow();
+            box->setFocus();
+            QTest::keyClick(box, key);
+            step = 2;
+            return false;
+          }
+          // The report is still there a moment after the key: say so and
+          // end, instead of waiting for the test's time-out.
+          if (++step > 100) {
+            std::ofstream(report, std::ios::app) << (box != nullptr ? "the report stayed\n" : "")
+                                                 << (window == nullptr ? "the main window closed\n" : "");
+            std::fflush(nullptr);
+            std::_Exit(3);
+          }
+          return false;
+        });
+        RunTheProgram();
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(ReadFile(report_), "input box: typed\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EscAndEnter, KeyOnTheReport, ::testing::Values(Qt::Key_Escape, Qt::Key_Return),
+                         [](const ::testing::TestParamInfo<Qt::Key>& info) {
+                           return std::string(info.param == Qt::Key_Escape ? "Esc" : "Enter");
+                         });
+
 struct StartupFault {
   const char* fault;
   const char* text;  // as the box shows it: line breaks as LF
