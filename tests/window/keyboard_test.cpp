@@ -48,6 +48,27 @@ TEST_F(Keyboard, TabAndShiftTabCycleInputButtonOutput) {
   EXPECT_EQ(program_->Text(kOutputBoxId), "");
 }
 
+// Only a plain Tab and Shift alone with Tab move the focus: Ctrl+Tab and
+// Shift+Alt+Tab are the control's, which keeps the focus. A plain Tab
+// after each shows the program has handled it: the focus moves one step
+// from where it was.
+TEST_F(Keyboard, TabWithAnyOtherModifierIsTheControlsOwn) {
+  struct Chord {
+    const char* name;
+    std::initializer_list<WORD> keys;
+  };
+  const Chord chords[] = {{"Ctrl+Tab", {VK_CONTROL, VK_TAB}}, {"Shift+Alt+Tab", {VK_SHIFT, VK_MENU, VK_TAB}}};
+  const HWND order[] = {input(), button(), output()};
+  for (const Chord& chord : chords) {
+    for (int at = 0; at < 3; ++at) {
+      ASSERT_TRUE(FocusBecomes(order[at]));
+      PressKeys(chord.keys);
+      PressKeys({VK_TAB});
+      EXPECT_TRUE(FocusBecomes(order[(at + 1) % 3])) << chord.name << " from control " << at;
+    }
+  }
+}
+
 TEST_F(Keyboard, EnterTypesALineBreakInABoxAndNothingOnTheButton) {
   PressKeys({'A', VK_RETURN, 'B'});
   ASSERT_TRUE(WaitFor([&] { return program_->Text(kInputBoxId).size() == 4; }));
@@ -61,6 +82,24 @@ TEST_F(Keyboard, EnterTypesALineBreakInABoxAndNothingOnTheButton) {
   ASSERT_TRUE(FocusBecomes(output()));
   EXPECT_EQ(program_->Text(kOutputBoxId), "") << "Enter did not click the button";
   EXPECT_EQ(program_->Text(kInputBoxId), "a\r\nb");
+}
+
+// A push button clicks on a release over itself: pressed on "转换" and
+// released outside it, it converts nothing; pressed and released on it, it
+// converts.
+TEST_F(Keyboard, APressOnTheButtonReleasedOutsideItConvertsNothing) {
+  program_->SetText(kInputBoxId, "A");
+  RECT place = {};
+  GetWindowRect(button(), &place);
+  const POINT centre = {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  PressAndReleaseMouse(centre, {centre.x, centre.y + 200});
+  // A Tab handled after the release shows the release was handled too.
+  PressKeys({VK_TAB});
+  ASSERT_TRUE(FocusBecomes(output()));
+  EXPECT_EQ(program_->Text(kOutputBoxId), "");
+  EXPECT_EQ(program_->Text(kInputBoxId), "A");
+  PressAndReleaseMouse(centre, centre);
+  EXPECT_TRUE(WaitFor([&] { return program_->Text(kOutputBoxId) == "\\u00E2"; }));
 }
 
 TEST_F(Keyboard, SpaceOnTheButtonConverts) {

@@ -111,6 +111,52 @@ TEST(MemoryExhaustion, ReportsTheAllocationAndEndsWithMinusOne) {
   EXPECT_EQ(program->WaitForExit(), 0xFFFFFFFFu);
 }
 
+// While the report shows, the main window behind it takes keys as ever;
+// Esc or Enter on the report closes it and ends the program with -1, and
+// neither reaches the main window's keyboard rules.
+class KeyOnTheReport : public ::testing::TestWithParam<WORD> {};
+
+TEST_P(KeyOnTheReport, ClosesItAndEndsWithMinusOneWhileTheWindowTakesKeys) {
+  RunningProgram::Options options;
+  options.environment[L"UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM"] = L"100000";
+  auto program = RunningProgram::Start(options);
+  ASSERT_TRUE(program);
+  std::string input;
+  while (input.size() < 150000) input += std::string(78, 'A') + "\r\n";
+  program->SetText(kInputBoxId, input);
+  PostMessageW(program->control(kButtonId), BM_CLICK, 0, 0);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = FindTopWindow(program->processId(), L"#32770")) != nullptr; }));
+
+  // Clicked into and typed into the input box behind the report: it arrives.
+  program->SetText(kInputBoxId, "");
+  program->Activate();
+  RECT place = {};
+  GetWindowRect(program->control(kInputBoxId), &place);
+  const POINT inside = {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  PressAndReleaseMouse(inside, inside);
+  ASSERT_TRUE(WaitFor([&] { return program->Focus() == program->control(kInputBoxId); }));
+  PressKeys({'X', 'Y'});
+  EXPECT_TRUE(WaitFor([&] { return program->Text(kInputBoxId) == "xy"; })) << program->Text(kInputBoxId);
+
+  SetForegroundWindow(box);
+  ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == box; }));
+  PressKeys({GetParam()});
+  const DWORD code = program->WaitForExit(std::chrono::milliseconds(5000));
+  if (code == STILL_ACTIVE) {
+    ADD_FAILURE() << "the program still runs after the key: report "
+                  << (IsWindow(box) ? "shown" : "gone") << ", main window "
+                  << (IsWindow(program->window()) ? "shown" : "gone");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  EXPECT_EQ(code, 0xFFFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(EscAndEnter, KeyOnTheReport, ::testing::Values(WORD{VK_ESCAPE}, WORD{VK_RETURN}),
+                         [](const ::testing::TestParamInfo<WORD>& info) {
+                           return std::string(info.param == VK_ESCAPE ? "Esc" : "Enter");
+                         });
+
 struct StartupFault {
   const wchar_t* fault;
   const char* report;  // UTF-8

@@ -5,6 +5,7 @@
 #include "win32/wide_text.h"
 
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -212,6 +213,20 @@ void PressKeys(std::initializer_list<WORD> keys) {
   }
   for (auto vk = held.rbegin(); vk != held.rend(); ++vk) key(*vk, true);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void PressAndReleaseMouse(POINT from, POINT to) {
+  auto at = [](POINT point, DWORD button) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    // Absolute places run from 0 to 65535 across the primary screen.
+    input.mi.dx = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | button;
+    return input;
+  };
+  INPUT inputs[] = {at(from, 0), at(from, MOUSEEVENTF_LEFTDOWN), at(to, 0), at(to, MOUSEEVENTF_LEFTUP)};
+  SendInput(static_cast<UINT>(std::size(inputs)), inputs, sizeof(INPUT));
 }
 
 bool SaveScreenshot(HWND window, const char* path) {

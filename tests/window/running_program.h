@@ -80,6 +80,10 @@ std::wstring MessageBoxText(HWND box);
 // modifier is held while the keys after it are pressed).
 void PressKeys(std::initializer_list<WORD> keys);
 
+// Presses the left mouse button at `from` and releases it at `to`, both in
+// screen coordinates, through the system's input queue.
+void PressAndReleaseMouse(POINT from, POINT to);
+
 // Saves the whole screen as a 24-bit .bmp file after `window` has
 // repainted; true when written.
 bool SaveScreenshot(HWND window, const char* path);
