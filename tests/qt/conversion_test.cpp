@@ -2,12 +2,14 @@
 // same bytes in both boxes afterwards, as in the Windows program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 
-#include "tests/qt/open_window.h"
 #include "engine/convert_text.h"
+#include "tests/qt/open_window.h"
 #include "tests/support/click_cases.h"
 #include "tests/support/plain_text_box.h"
 #include "tests/support/sample_texts.h"
@@ -178,13 +180,36 @@ TEST(HugeInput, OutputPastSixtyFourKilobytesIsNotCutOff) {
 
 TEST(HugeInput, AMegabyteOfMixedTextConvertsWhole) {
   OpenWindow open;
-  const std::string input = testing::MixedGbkText(1 << 20);
+  std::string input = testing::MixedGbkText(1 << 20);
+  // Ending on a whole character, not on a lead byte or a CR cut from its
+  // partner: then the box holds exactly these bytes.
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < input.size();) {
+    last = at;
+    const auto byte = static_cast<unsigned char>(input[at]);
+    const bool pair = at + 1 < input.size() && (byte >= 0x81 || (byte == '\r' && input[at + 1] == '\n'));
+    at += pair ? 2 : 1;
+  }
+  if (const auto byte = static_cast<unsigned char>(input[last]); last + 1 == input.size() && (byte >= 0x81 || byte == '\r')) {
+    input.pop_back();
+  }
   open.SetText(kInputBox, input);
   open.SetText(kOutputBox, "kept ");
+  // What the conversion must give for these bytes, worked out by the
+  // engine between boxes in memory.
+  testing::PlainTextBox expectedInput(input), expectedOutput;
+  ConvertText(expectedInput, expectedOutput);
   open.Click();
   const std::string output = open.Text(kOutputBox);
   EXPECT_EQ(output.rfind("kept \\u", 0), 0u);
   EXPECT_GT(output.size(), 2'000'000u);
+  // Compared by size and at the first difference: a megabyte of escapes
+  // would flood the test's output.
+  const std::string expected = "kept " + std::string(View(expectedOutput.text()));
+  ASSERT_EQ(output.size(), expected.size());
+  const auto difference = std::mismatch(output.begin(), output.end(), expected.begin());
+  EXPECT_TRUE(difference.first == output.end()) << "first difference at byte " << (difference.first - output.begin());
+  EXPECT_TRUE(open.Text(kInputBox) == std::string(View(expectedInput.text()))) << "the normalised input";
   EXPECT_GT(open.Text(kInputBox).size(), input.size()) << "digits became two-byte numerals";
 }
 

@@ -82,7 +82,7 @@ std::string ReadFile(const std::string& path) {
 // What the child saw of the report: its box, and what a click of the
 // convert button did while the box showed. Written to a file, read by the
 // test after the child has ended.
-std::string DescribeReportAndClose(QMessageBox& box, bool clickConvertMeanwhile) {
+std::string DescribeReportAndClose(QMessageBox& box, bool clickConvertMeanwhile, const std::string& file) {
   std::string seen;
   seen += "caption: " + box.windowTitle().toStdString() + "\n";
   seen += std::string("icon: ") + (box.icon() == QMessageBox::Critical ? "error" : "other") + "\n";
@@ -95,6 +95,16 @@ std::string DescribeReportAndClose(QMessageBox& box, bool clickConvertMeanwhile)
     auto* output = ControlIn<QPlainTextEdit>(window, kOutputBox);
     auto* input = ControlIn<QPlainTextEdit>(window, kInputBox);
     seen += std::string("main window enabled: ") + (window->isEnabled() && button->isEnabled() ? "yes" : "no") + "\n";
+    // A click that started a conversion would run out of memory again and
+    // show a second report, whose own loop would keep the click from ever
+    // returning: that is said, and the child ends, a moment later.
+    QTimer::singleShot(1000, [seen, file] {
+      if (ReportsOnScreen() < 2) return;
+      std::ofstream(file, std::ios::binary)
+          << seen << "a click while the report showed started a conversion: a second report\n";
+      std::fflush(nullptr);
+      std::_Exit(4);
+    });
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     seen += "output after a click: " + std::to_string(output->toPlainText().size()) + " characters\n";
@@ -111,7 +121,8 @@ std::string DescribeReportAndClose(QMessageBox& box, bool clickConvertMeanwhile)
 bool DescribeReportOnceShown(const std::string& file, bool clickConvertMeanwhile) {
   QMessageBox* box = ReportOnScreen();
   if (box == nullptr) return false;
-  std::ofstream(file, std::ios::binary) << DescribeReportAndClose(*box, clickConvertMeanwhile);
+  const std::string seen = DescribeReportAndClose(*box, clickConvertMeanwhile, file);
+  std::ofstream(file, std::ios::binary) << seen;
   return true;
 }
 
