@@ -17,14 +17,7 @@ if [ -z "${UESCAPE_ON_X_SERVER:-}" ]; then
 fi
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,100,1920,940
 program=$1 shot=$2
-passed=0 failed=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1)); echo "passed: $1"
-  else
-    failed=$((failed + 1)); echo "FAILED: $1: expected [$2], got [$3]"
-  fi
-}
+. "$(dirname "$0")/x_checks.sh"
 
 QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
@@ -67,11 +60,5 @@ check "conversion typed and clicked" '\u00E2\u0062\u4E00' "$(timeout 5 xclip -o 
 import -window root "$shot"
 check "screenshot taken" "yes" "$([ -s "$shot" ] && echo yes || echo no)"
 
-xdotool key Escape
-status=0
-timeout 10 tail --pid="$pid" -f /dev/null || true
-wait "$pid" || status=$?
-check "Esc ends the program with exit code 0" "0" "$status"
-
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_esc_ends "$pid"
+finish

@@ -13,14 +13,7 @@ if [ -z "${UESCAPE_UNDER_WINDOW_MANAGER:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 program=$1 shot=$2
-passed=0 failed=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1)); echo "passed: $1"
-  else
-    failed=$((failed + 1)); echo "FAILED: $1: expected [$2], got [$3]"
-  fi
-}
+. "$(dirname "$0")/x_checks.sh"
 
 openbox >/dev/null 2>&1 &
 manager=$!
@@ -84,11 +77,5 @@ import -window root -crop "${size}+${position%,*}+${position#*,}" +repage "$shot
 check "screenshot taken" "yes" "$([ -s "$shot" ] && echo yes || echo no)"
 
 xdotool windowfocus --sync "$window"
-xdotool key Escape
-status=0
-timeout 10 tail --pid="$pid" -f /dev/null || true
-wait "$pid" || status=$?
-check "Esc ends the program with exit code 0" "0" "$status"
-
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_esc_ends "$pid"
+finish

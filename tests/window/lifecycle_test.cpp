@@ -1,6 +1,7 @@
 // Start-up, the ways the program ends, and their exit codes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/window/running_program.h"
@@ -73,22 +74,37 @@ TEST(Lifecycle, RunsInTheExecutablesFolderWhereverItWasStartedFrom) {
       << ToUtf8(folder) << " vs " << ToUtf8(DriverFolder());
 }
 
+// The test build started with every allocation of 100,000 bytes or more
+// refused, 150,000 bytes put into its input box and "转换" clicked: the
+// conversion runs out of memory and the report shows.
+struct OutOfMemory {
+  std::unique_ptr<RunningProgram> program;
+  std::string input;
+  HWND box = nullptr;
+};
+
+void RunOutOfMemory(OutOfMemory& run) {
+  RunningProgram::Options options;
+  options.environment[L"UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM"] = L"100000";
+  run.program = RunningProgram::Start(options);
+  ASSERT_TRUE(run.program);
+  // Short lines: the box lays out 150,000 bytes of short lines quickly.
+  while (run.input.size() < 150000) run.input += std::string(78, 'A') + "\r\n";
+  run.program->SetText(kInputBoxId, run.input);
+  // Posted, not sent: the click does not return while the report shows.
+  PostMessageW(run.program->control(kButtonId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return (run.box = FindTopWindow(run.program->processId(), L"#32770")) != nullptr; }));
+}
+
 // Running out of memory during a conversion: the report names the bytes
 // asked for, a click while it shows starts nothing, and closing it ends the
 // process with -1.
 TEST(MemoryExhaustion, ReportsTheAllocationAndEndsWithMinusOne) {
-  RunningProgram::Options options;
-  options.environment[L"UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM"] = L"100000";
-  auto program = RunningProgram::Start(options);
-  ASSERT_TRUE(program);
-  // Short lines: the box lays out 150,000 bytes of short lines quickly.
-  std::string input;
-  while (input.size() < 150000) input += std::string(78, 'A') + "\r\n";
-  program->SetText(kInputBoxId, input);
-  // Posted, not sent: the click does not return while the report shows.
-  PostMessageW(program->control(kButtonId), BM_CLICK, 0, 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (box = FindTopWindow(program->processId(), L"#32770")) != nullptr; }));
+  OutOfMemory run;
+  ASSERT_NO_FATAL_FAILURE(RunOutOfMemory(run));
+  auto& program = run.program;
+  const std::string& input = run.input;
+  const HWND box = run.box;
   EXPECT_EQ(WindowText(box), L"错误");
   const std::string report = ToUtf8(MessageBoxText(box));
   const std::string head = "运行时出错!\r\n\r\n错误信息：分配 ";
@@ -117,16 +133,10 @@ TEST(MemoryExhaustion, ReportsTheAllocationAndEndsWithMinusOne) {
 class KeyOnTheReport : public ::testing::TestWithParam<WORD> {};
 
 TEST_P(KeyOnTheReport, ClosesItAndEndsWithMinusOneWhileTheWindowTakesKeys) {
-  RunningProgram::Options options;
-  options.environment[L"UESCAPE_TEST_REFUSE_ALLOCATIONS_FROM"] = L"100000";
-  auto program = RunningProgram::Start(options);
-  ASSERT_TRUE(program);
-  std::string input;
-  while (input.size() < 150000) input += std::string(78, 'A') + "\r\n";
-  program->SetText(kInputBoxId, input);
-  PostMessageW(program->control(kButtonId), BM_CLICK, 0, 0);
-  HWND box = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (box = FindTopWindow(program->processId(), L"#32770")) != nullptr; }));
+  OutOfMemory run;
+  ASSERT_NO_FATAL_FAILURE(RunOutOfMemory(run));
+  auto& program = run.program;
+  const HWND box = run.box;
 
   // Clicked into and typed into the input box behind the report: it arrives.
   program->SetText(kInputBoxId, "");
