@@ -34,8 +34,14 @@ run_target() {
   local status=0
   # Inputs of up to 512 bytes span eight 64-byte blocks, every way a walk
   # can cross from one block to the next, and keep each execution short.
+  # The splitting and the whole conversion are steered by a dictionary
+  # of the bytes that matter to them.
+  local dictionary=()
+  case "$target" in
+    split_units_fuzz | convert_text_fuzz) dictionary=(-dict=tests/fuzz/dictionaries/conversion.dict) ;;
+  esac
   "$targets_dir/$target" -max_total_time="$seconds" -max_len=512 -timeout=20 -rss_limit_mb=3072 \
-    -print_final_stats=1 -artifact_prefix="$logs/$target-" \
+    -print_final_stats=1 -artifact_prefix="$logs/$target-" "${dictionary[@]}" \
     "$targets_dir/corpus/$target" "tests/fuzz/seeds/$target" >"$logs/$target.log" 2>&1 || status=$?
   echo "$status" >"$logs/$target.status"
 }

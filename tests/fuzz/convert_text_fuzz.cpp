@@ -7,7 +7,6 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/literal_model/literal_answers.h"
 #include "tests/literal_model/literal_model.h"
-#include "tests/support/memory_text_box.h"
 
 #ifndef UESCAPE_LITERAL_ANSWERS_FILE
 #define UESCAPE_LITERAL_ANSWERS_FILE ""
@@ -34,15 +33,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace uescape;
   if (size > 256) return 0;
-  const std::string text(reinterpret_cast<const char*>(bytes), size);
-  testing::MemoryTextBox programIn(text), programOut("before");
+  const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+  // Room for an escape for every byte: the model appends unit by unit.
+  const std::size_t escapesRoom = 6 * size;
+  fuzzing::RecordingBox programIn(text), programOut("before", escapesRoom);
   ConvertText(programIn, programOut);
-  testing::MemoryTextBox modelIn(text), modelOut("before");
+  fuzzing::RecordingBox modelIn(text), modelOut("before", escapesRoom);
   literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &KnownAnswer);
-  fuzzing::ExpectSame(programIn.text(), modelIn.text(), "the input box", text);
-  fuzzing::ExpectSame(programOut.text(), modelOut.text(), "the output box", text);
-  fuzzing::ExpectSame(programIn.TextsOf(testing::MemoryTextBox::Call::kSet),
-                      modelIn.TextsOf(testing::MemoryTextBox::Call::kSet),
-                      "the writes of the input box", text);
+  fuzzing::ExpectSame(View(programIn.text()), View(modelIn.text()), "the input box", text);
+  fuzzing::ExpectSame(View(programOut.text()), View(modelOut.text()), "the output box", text);
+  fuzzing::ExpectSame(programIn.writes(), modelIn.writes(), "the writes of the input box", text);
   return 0;
 }

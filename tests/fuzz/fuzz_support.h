@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/text.h"
+#include "engine/text_box.h"
 #include "tests/support/byte_strings.h"
 
 namespace uescape::fuzzing {
@@ -33,21 +36,50 @@ inline std::optional<bool> MaybeFlag(FuzzedDataProvider& data) {
 
 inline std::string Str(const Text& text) { return std::string(text.data(), text.size()); }
 
+// A box in memory for the fuzz targets: it keeps its text and the texts
+// written into it, and nothing else, so that an execution spends its
+// allocations on the code under test rather than on records no one reads.
+class RecordingBox : public TextBox {
+ public:
+  explicit RecordingBox(std::string_view text, std::size_t appendRoom = 0) : text_(text.data(), text.size()) {
+    text_.reserve(text.size() + appendRoom);
+    writes_.reserve(11);
+  }
+  Text GetText() override { return text_; }
+  void SetText(Text text) override {
+    writes_.push_back(text);
+    text_ = std::move(text);
+  }
+  void AppendText(std::string_view text) override { text_.append(text.data(), text.size()); }
+
+  const Text& text() const { return text_; }
+  const std::vector<Text>& writes() const { return writes_; }
+
+ private:
+  Text text_;
+  std::vector<Text> writes_;
+};
+
 template <class T>
-void ExpectSame(const T& program, const T& model, const char* what, const std::string& input) {
+void ExpectSame(const T& program, const T& model, const char* what, std::string_view input) {
   if (program == model) return;
   std::fprintf(stderr, "%s differs from the literal model for input %s\n", what,
                testing::ToHex(input).c_str());
   std::abort();
 }
 
-inline void ExpectSame(const std::string& program, const std::string& model, const char* what,
-                       const std::string& input) {
+inline void ExpectSame(std::string_view program, std::string_view model, const char* what,
+                       std::string_view input) {
   if (program == model) return;
   std::fprintf(stderr, "%s differs from the literal model for input %s:\n  program %s\n  model   %s\n",
                what, testing::ToHex(input).c_str(), testing::ToHex(program).c_str(),
                testing::ToHex(model).c_str());
   std::abort();
+}
+
+inline void ExpectSame(const std::string& program, const std::string& model, const char* what,
+                       std::string_view input) {
+  ExpectSame(std::string_view(program), std::string_view(model), what, input);
 }
 
 }  // namespace uescape::fuzzing

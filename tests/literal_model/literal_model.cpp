@@ -82,6 +82,7 @@ Text ReplaceSubtext(const Text& input, const Text& subtextIn,
   if (L == 0 || S == 0 || b >= L || (limit && *limit == 0)) return text;
   const bool fold = !caseSensitive.value_or(false);
   Text output = text.substr(0, static_cast<std::size_t>(b));
+  output.reserve(text.size() + 2 * replacement.size());
   Position q = b;  // bytes consumed so far; the byte at q is Byte(text, q + 1)
   Position r = L - b;
   int made = 0;
@@ -101,16 +102,16 @@ Text ReplaceSubtext(const Text& input, const Text& subtextIn,
       break;
     }
     if (byte >= rule.firstLeadByte) {
-      output += text.substr(static_cast<std::size_t>(q), 2);
+      output.append(text, static_cast<std::size_t>(q), 2);
       q += 2;
       r -= 2;
     } else {
-      output += text.substr(static_cast<std::size_t>(q), 1);
+      output.append(text, static_cast<std::size_t>(q), 1);
       q += 1;
       r -= 1;
     }
   }
-  output += text.substr(static_cast<std::size_t>(q));
+  output.append(text, static_cast<std::size_t>(q));
   return output;
 }
 
