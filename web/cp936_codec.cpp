@@ -131,52 +131,51 @@ Text EncodeBoxText(std::string_view utf8) {
   return text;
 }
 
-Text DecodeToBoxText(std::string_view cp936) {
-  // Every byte gives at most one character of three UTF-8 bytes.
-  Text text(cp936.size() * 3, '\0');
+namespace {
+
+// Reads `cp936` character by character into a new text of at most
+// `mostPerByte` bytes for each byte read: ASCII as it stands (every line
+// break as CR LF when `lineBreaksAsCrLf`), and each other character through
+// put(codePoint, out), which returns the end of what it wrote.
+template <class Put>
+Text MapCharacters(std::string_view cp936, std::size_t mostPerByte, bool lineBreaksAsCrLf, Put put) {
+  Text text(cp936.size() * mostPerByte, '\0');
   char* out = text.data();
   const auto* bytes = reinterpret_cast<const unsigned char*>(cp936.data());
   const std::size_t length = cp936.size();
   std::size_t at = 0;
   while (at < length) {
     const unsigned char first = bytes[at];
-    if (first < 0x80) {
+    if (lineBreaksAsCrLf && (first == '\r' || first == '\n')) {
+      at += first == '\r' && at + 1 < length && bytes[at + 1] == '\n' ? 2 : 1;
+      *out++ = '\r';
+      *out++ = '\n';
+    } else if (first < 0x80) {
       *out++ = static_cast<char>(first);
       ++at;
-      continue;
+    } else {
+      out = put(NextCharacter(bytes, length, at), out);
     }
-    out = PutUtf8(NextCharacter(bytes, length, at), out);
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 
+}  // namespace
+
+Text DecodeToBoxText(std::string_view cp936) {
+  // Every byte gives at most one character of three UTF-8 bytes.
+  return MapCharacters(cp936, 3, false, &PutUtf8);
+}
+
 Text RoundTripBoxText(std::string_view cp936) {
   // Every byte gives at most two: a lone CR or LF gives CR LF.
-  Text text(cp936.size() * 2, '\0');
-  char* out = text.data();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(cp936.data());
-  const std::size_t length = cp936.size();
-  std::size_t at = 0;
-  while (at < length) {
-    const unsigned char first = bytes[at];
-    if (first == '\r' || first == '\n') {
-      at += first == '\r' && at + 1 < length && bytes[at + 1] == '\n' ? 2 : 1;
-      *out++ = '\r';
-      *out++ = '\n';
-      continue;
-    }
-    if (first < 0x80) {
-      *out++ = static_cast<char>(first);
-      ++at;
-      continue;
-    }
+  return MapCharacters(cp936, 2, true, [](char32_t codePoint, char* out) {
     unsigned char encoded[2];
-    const int count = EncodeCodePoint(NextCharacter(bytes, length, at), encoded);
+    const int count = EncodeCodePoint(codePoint, encoded);
     for (int i = 0; i < count; ++i) *out++ = static_cast<char>(encoded[i]);
-  }
-  text.resize(static_cast<std::size_t>(out - text.data()));
-  return text;
+    return out;
+  });
 }
 
 }  // namespace uescape

@@ -56,6 +56,19 @@ Widget* ControlIn(QWidget* window, const ControlIdentity& identity) {
       QString::fromUtf8(identity.name.data(), static_cast<qsizetype>(identity.name.size())));
 }
 
+// Puts 150,100 characters into the input box and clicks "转换", in a
+// program whose allocations of 100,000 bytes or more are refused: the
+// conversion runs out of memory. The text is put in as typing would: the
+// program's own texts are not to be made here, where a refused allocation
+// would report from inside the caller's timer. The click is queued: it does
+// not return while the report shows.
+void ClickOnTooMuchText(QWidget* window) {
+  QString input;
+  for (int line = 0; line < 1900; ++line) input += QString(78, u'A') + QStringLiteral("\n");
+  ControlIn<QPlainTextEdit>(window, kInputBox)->setPlainText(input);
+  QMetaObject::invokeMethod(ControlIn<QPushButton>(window, kConvertButton), "click", Qt::QueuedConnection);
+}
+
 // Runs `step` on the program's own thread every few milliseconds until it
 // says it is done.
 void Every10Milliseconds(std::function<bool()> step) {
@@ -187,17 +200,8 @@ TEST_F(Lifecycle, MemoryExhaustionReportsTheAllocationAndEndsWithMinusOne) {
           if (!clicked) {
             QWidget* window = MainWindowOnScreen();
             if (window == nullptr) return false;
-            // Put in as typing would: the program's own texts are not to
-            // be made here, where a refused allocation would report from
-            // inside this timer.
-            QString input;
-            for (int line = 0; line < 1900; ++line) input += QString(78, u'A') + QStringLiteral("\n");
-            ControlIn<QPlainTextEdit>(window, kInputBox)->setPlainText(input);
+            ClickOnTooMuchText(window);
             clicked = true;
-            // Queued: the click does not return while the report shows.
-            QMetaObject::invokeMethod(
-                ControlIn<QPushButton>(window, kConvertButton),
-                "click", Qt::QueuedConnection);
             return false;
           }
           return DescribeReportOnceShown(report, true);
@@ -234,11 +238,7 @@ TEST_P(KeyOnTheReport, ClosesItAndEndsWithMinusOneWhileTheWindowTakesKeys) {
           QWidget* window = MainWindowOnScreen();
           if (step == 0) {
             if (window == nullptr) return false;
-            QString input;
-            for (int line = 0; line < 1900; ++line) input += QString(78, u'A') + QStringLiteral("\n");
-            ControlIn<QPlainTextEdit>(window, kInputBox)->setPlainText(input);
-            QMetaObject::invokeMethod(ControlIn<QPushButton>(window, kConvertButton), "click",
-                                      Qt::QueuedConnection);
+            ClickOnTooMuchText(window);
             step = 1;
             return false;
           }
