@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Runs every differential fuzz target for the given time, as many at once
-# as there are processors, and prints what each one's libFuzzer reported:
-# the inputs it executed, the coverage it reached (edges and features) and
-# whether it found a difference from the literal model.
+# Runs every differential fuzz target for the given time, or until each has
+# executed the given number of inputs, as many at once as there are
+# processors, and prints what each one's libFuzzer reported: the inputs it
+# executed, how fast and for how long, the coverage it reached (edges and
+# features) and whether it found a difference from the literal model.
 #   fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 600 s, every target)
+#   fuzz.sh --runs EXECUTIONS [TARGET...]
 # Inputs that reach new code are kept in build/fuzz/tests/fuzz/corpus/;
 # each target's output is in build/fuzz/fuzz-logs/, and an input that
 # shows a difference is left there as TARGET-crash-..., which
 # `build/fuzz/tests/fuzz/TARGET FILE` replays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-600}
-shift || true
+if [ "${1:-}" = --runs ]; then
+  [ -n "${2:-}" ] || { echo "fuzz.sh: --runs needs a number of executions" >&2; exit 2; }
+  limit=(-runs="$2")
+  shift 2
+else
+  limit=(-max_total_time="${1:-600}")
+  shift || true
+fi
 if [ $# -gt 0 ]; then
   targets=$(printf '%s\n' "$@")
   for target in $targets; do
@@ -25,7 +33,13 @@ scripts/forget-moved-build-folders.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 
-export targets_dir=build/fuzz/tests/fuzz logs=build/fuzz/fuzz-logs seconds
+export targets_dir=build/fuzz/tests/fuzz logs=build/fuzz/fuzz-logs limit="${limit[*]}"
+# The address sanitizer's own bookkeeping, a stack trace kept for every
+# allocation and freed memory held back before reuse, cost these targets a
+# third of their speed. Long runs leave both out: out-of-bounds accesses
+# are still caught at once, and a found input replays with the full checks.
+# The test command's short runs keep them.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=0}
 rm -rf "$logs"
 mkdir -p "$logs"
 run_target() {
@@ -36,11 +50,15 @@ run_target() {
   # can cross from one block to the next, and keep each execution short.
   # The splitting and the whole conversion are steered by a dictionary
   # of the bytes that matter to them.
-  local dictionary=()
+  local dictionary=() max_len=512
   case "$target" in
     split_units_fuzz | convert_text_fuzz) dictionary=(-dict=tests/fuzz/dictionaries/conversion.dict) ;;
   esac
-  "$targets_dir/$target" -max_total_time="$seconds" -max_len=512 -timeout=20 -rss_limit_mb=3072 \
+  # The whole conversion takes texts of up to 256 bytes (five blocks where
+  # they start unaligned); longer inputs would be executions that test nothing.
+  [ "$target" = convert_text_fuzz ] && max_len=256
+  # shellcheck disable=SC2086 # $limit is one option word
+  "$targets_dir/$target" $limit -max_len="$max_len" -timeout=20 -rss_limit_mb=3072 \
     -print_final_stats=1 -artifact_prefix="$logs/$target-" "${dictionary[@]}" \
     "$targets_dir/corpus/$target" "tests/fuzz/seeds/$target" >"$logs/$target.log" 2>&1 || status=$?
   echo "$status" >"$logs/$target.status"
@@ -48,7 +66,7 @@ run_target() {
 export -f run_target
 echo "$targets" | xargs -P "$(nproc)" -I{} bash -c 'run_target {}'
 
-printf '%-24s %14s %8s %8s  %s\n' target executions edges features outcome
+printf '%-24s %14s %10s %9s %8s %8s  %s\n' target executions seconds exec/s edges features outcome
 failed=0
 for target in $targets; do
   log=$logs/$target.log
@@ -56,12 +74,15 @@ for target in $targets; do
   done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
   edges=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
   features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
   if [ "$(cat "$logs/$target.status")" = 0 ]; then
     outcome="no difference"
   else
     outcome="FAILED: $(grep -m 1 -E 'differs from the literal model|ERROR:' "$log" || echo "exit status $(cat "$logs/$target.status")")"
     failed=$((failed + 1))
   fi
-  printf '%-24s %14s %8s %8s  %s\n' "$target" "${executed:-?}" "${edges:-?}" "${features:-?}" "$outcome"
+  printf '%-24s %14s %10s %9s %8s %8s  %s\n' "$target" "${executed:-?}" "${took:-?}" "${speed:-?}" \
+    "${edges:-?}" "${features:-?}" "$outcome"
 done
 [ "$failed" -eq 0 ]

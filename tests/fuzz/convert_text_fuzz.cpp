@@ -38,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::size_t escapesRoom = 6 * size;
   fuzzing::RecordingBox programIn(text), programOut("before", escapesRoom);
   ConvertText(programIn, programOut);
-  fuzzing::RecordingBox modelIn(text), modelOut("before", escapesRoom);
+  fuzzing::CheckingBox modelIn(text, programIn.writes(), text);
+  fuzzing::RecordingBox modelOut("before", escapesRoom);
   literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &KnownAnswer);
+  modelIn.ExpectEveryWriteMade();
   fuzzing::ExpectSame(View(programIn.text()), View(modelIn.text()), "the input box", text);
   fuzzing::ExpectSame(View(programOut.text()), View(modelOut.text()), "the output box", text);
-  fuzzing::ExpectSame(programIn.writes(), modelIn.writes(), "the writes of the input box", text);
   return 0;
 }

@@ -45,19 +45,58 @@ class RecordingBox : public TextBox {
     text_.reserve(text.size() + appendRoom);
     writes_.reserve(11);
   }
-  Text GetText() override { return text_; }
-  void SetText(Text text) override {
-    writes_.push_back(text);
-    text_ = std::move(text);
+  Text GetText() override { return text(); }
+  // The box's text is its last write: kept once, not copied.
+  void SetText(Text text) override { writes_.push_back(std::move(text)); }
+  void AppendText(std::string_view text) override {
+    Text& last = writes_.empty() ? text_ : writes_.back();
+    last.append(text.data(), text.size());
   }
-  void AppendText(std::string_view text) override { text_.append(text.data(), text.size()); }
 
-  const Text& text() const { return text_; }
+  const Text& text() const { return writes_.empty() ? text_ : writes_.back(); }
   const std::vector<Text>& writes() const { return writes_; }
 
  private:
   Text text_;
   std::vector<Text> writes_;
+};
+
+inline void ExpectSame(std::string_view program, std::string_view model, const char* what,
+                       std::string_view input);
+
+// A box in memory for the model's side: each text written into it must be
+// the one the program wrote at that turn, checked as it is written, so the
+// model's writes are compared without being kept.
+class CheckingBox : public TextBox {
+ public:
+  CheckingBox(std::string_view text, const std::vector<Text>& programWrites, std::string_view input)
+      : text_(text.data(), text.size()), programWrites_(programWrites), input_(input) {}
+  Text GetText() override { return text_; }
+  void SetText(Text text) override {
+    if (turn_ == programWrites_.size()) {
+      ExpectSame(std::string_view(), View(text), "a write into the input box the program did not make",
+                 input_);
+    }
+    ExpectSame(View(programWrites_[turn_]), View(text), "a write into the input box", input_);
+    ++turn_;
+    text_ = std::move(text);
+  }
+  void AppendText(std::string_view text) override { text_.append(text.data(), text.size()); }
+
+  const Text& text() const { return text_; }
+  // The program wrote no more than the model did.
+  void ExpectEveryWriteMade() const {
+    if (turn_ < programWrites_.size()) {
+      ExpectSame(View(programWrites_[turn_]), std::string_view(),
+                 "a write into the input box the model did not make", input_);
+    }
+  }
+
+ private:
+  Text text_;
+  const std::vector<Text>& programWrites_;
+  std::string_view input_;
+  std::size_t turn_ = 0;
 };
 
 template <class T>

@@ -5,16 +5,17 @@
 namespace uescape::literal {
 namespace {
 
-// A text is what comes before its first zero byte.
-Text AsText(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
+// A text is what comes before its first zero byte. The steps only read
+// their arguments, so they look at them in place rather than copy them.
+std::string_view AsText(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-int Byte(const Text& text, Position oneBased) {
+int Byte(std::string_view text, Position oneBased) {
   return static_cast<unsigned char>(text[static_cast<std::size_t>(oneBased - 1)]);
 }
 
 int Fold(int byte) { return byte >= 0x41 && byte <= 0x5A ? byte + 0x20 : byte; }
 
-bool Compare(const Text& text, Position q, const Text& subtext, bool fold) {
+bool Compare(std::string_view text, Position q, std::string_view subtext, bool fold) {
   const Position s = static_cast<Position>(subtext.size());
   for (Position i = 1; i <= s; ++i) {
     int a = Byte(text, q + i - 1);
@@ -30,7 +31,7 @@ bool Compare(const Text& text, Position q, const Text& subtext, bool fold) {
 
 // The shared search: stretch [first, last] (1-based, inclusive), walked from
 // `first`.
-Position Search(const Text& text, const Text& subtext, Position first, Position last,
+Position Search(std::string_view text, std::string_view subtext, Position first, Position last,
                 bool fold, bool wantLast, WalkRule rule) {
   const Position s = static_cast<Position>(subtext.size());
   const bool stretchHasBytes = last >= first;
@@ -52,7 +53,7 @@ Position Search(const Text& text, const Text& subtext, Position first, Position 
 }  // namespace
 
 Text LowerCaseText(const Text& input, WalkRule rule) {
-  Text copy = AsText(input);
+  Text copy(AsText(input));
   const Position length = static_cast<Position>(copy.size());
   Position q = 1;
   while (q <= length) {
@@ -72,17 +73,20 @@ Text ReplaceSubtext(const Text& input, const Text& subtextIn,
                     std::optional<Text> replacementIn, std::optional<Position> start,
                     std::optional<Position> limit, std::optional<bool> caseSensitive,
                     WalkRule rule) {
-  const Text text = AsText(input);
-  const Text subtext = AsText(subtextIn);
-  const Text replacement = AsText(replacementIn.value_or(Text()));
+  const std::string_view text = AsText(input);
+  const std::string_view subtext = AsText(subtextIn);
+  const std::string_view replacement =
+      replacementIn ? AsText(*replacementIn) : std::string_view();
   const Position L = static_cast<Position>(text.size());
   const Position S = static_cast<Position>(subtext.size());
   Position b = 0;
   if (start) b = *start < 1 ? 0 : *start - 1;
-  if (L == 0 || S == 0 || b >= L || (limit && *limit == 0)) return text;
+  if (L == 0 || S == 0 || b >= L || (limit && *limit == 0)) return Text(text);
   const bool fold = !caseSensitive.value_or(false);
-  Text output = text.substr(0, static_cast<std::size_t>(b));
-  output.reserve(text.size() + 2 * replacement.size());
+  Text output;
+  // Room for the longest output: every place the subtext could stand replaced.
+  output.reserve(text.size() + text.size() / subtext.size() * replacement.size());
+  output.append(text, 0, static_cast<std::size_t>(b));
   Position q = b;  // bytes consumed so far; the byte at q is Byte(text, q + 1)
   Position r = L - b;
   int made = 0;
@@ -102,11 +106,12 @@ Text ReplaceSubtext(const Text& input, const Text& subtextIn,
       break;
     }
     if (byte >= rule.firstLeadByte) {
-      output.append(text, static_cast<std::size_t>(q), 2);
+      output.push_back(text[static_cast<std::size_t>(q)]);
+      output.push_back(text[static_cast<std::size_t>(q) + 1]);
       q += 2;
       r -= 2;
     } else {
-      output.append(text, static_cast<std::size_t>(q), 1);
+      output.push_back(text[static_cast<std::size_t>(q)]);
       q += 1;
       r -= 1;
     }
@@ -117,7 +122,7 @@ Text ReplaceSubtext(const Text& input, const Text& subtextIn,
 
 Position FindSubtext(const Text& input, const Text& subtextIn, std::optional<Position> start,
                      std::optional<bool> ignoreCase, WalkRule rule) {
-  const Text text = AsText(input);
+  const std::string_view text = AsText(input);
   const Position L = static_cast<Position>(text.size());
   Position first = 1;
   if (start && *start >= 1) first = *start;  // above L: empty stretch
@@ -127,7 +132,7 @@ Position FindSubtext(const Text& input, const Text& subtextIn, std::optional<Pos
 Position FindSubtextLast(const Text& input, const Text& subtextIn,
                          std::optional<Position> start, std::optional<bool> ignoreCase,
                          WalkRule rule) {
-  const Text text = AsText(input);
+  const std::string_view text = AsText(input);
   const Position L = static_cast<Position>(text.size());
   Position last = L;
   if (start) {
@@ -138,13 +143,13 @@ Position FindSubtextLast(const Text& input, const Text& subtextIn,
 }
 
 Text TextMid(const Text& input, Position start, Position count) {
-  const Text text = AsText(input);
+  const std::string_view text = AsText(input);
   const Position L = static_cast<Position>(text.size());
   if (start < 1 || start > L || count <= 0) return Text();
-  return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
+  return Text(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
-std::string TextToBytes(const Text& text) { return AsText(text); }
+std::string TextToBytes(const Text& text) { return std::string(AsText(text)); }
 
 Position BytesLength(const std::string& bytes) { return static_cast<Position>(bytes.size()); }
 
@@ -158,12 +163,13 @@ std::string BytesMid(const std::string& bytes, Position start, Position count) {
   return bytes.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count));
 }
 
-Text BytesToText(const std::string& bytes) { return AsText(bytes); }
+Text BytesToText(const std::string& bytes) { return Text(AsText(bytes)); }
 
 Position SplitUnits(const Text& text, std::vector<Text>& units) {
   units.clear();
   const std::string B = TextToBytes(text);
   const Position n = BytesLength(B);
+  units.reserve(static_cast<std::size_t>(n));
   Position e = 1;
   while (e <= n) {
     Position d = 1;
