@@ -14,10 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = --runs ]; then
   [ -n "${2:-}" ] || { echo "fuzz.sh: --runs needs a number of executions" >&2; exit 2; }
-  limit=(-runs="$2")
+  limit_option=-runs=$2
   shift 2
 else
-  limit=(-max_total_time="${1:-600}")
+  limit_option=-max_total_time=${1:-600}
   shift || true
 fi
 if [ $# -gt 0 ]; then
@@ -33,7 +33,7 @@ scripts/forget-moved-build-folders.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 
-export targets_dir=build/fuzz/tests/fuzz logs=build/fuzz/fuzz-logs limit="${limit[*]}"
+export targets_dir=build/fuzz/tests/fuzz logs=build/fuzz/fuzz-logs limit_option
 # The address sanitizer's own bookkeeping, a stack trace kept for every
 # allocation and freed memory held back before reuse, cost these targets a
 # third of their speed. Long runs leave both out: out-of-bounds accesses
@@ -57,8 +57,7 @@ run_target() {
   # The whole conversion takes texts of up to 256 bytes (five blocks where
   # they start unaligned); longer inputs would be executions that test nothing.
   [ "$target" = convert_text_fuzz ] && max_len=256
-  # shellcheck disable=SC2086 # $limit is one option word
-  "$targets_dir/$target" $limit -max_len="$max_len" -timeout=20 -rss_limit_mb=3072 \
+  "$targets_dir/$target" "$limit_option" -max_len="$max_len" -timeout=20 -rss_limit_mb=3072 \
     -print_final_stats=1 -artifact_prefix="$logs/$target-" "${dictionary[@]}" \
     "$targets_dir/corpus/$target" "tests/fuzz/seeds/$target" >"$logs/$target.log" 2>&1 || status=$?
   echo "$status" >"$logs/$target.status"
@@ -71,13 +70,19 @@ failed=0
 for target in $targets; do
   log=$logs/$target.log
   executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true)
+  # The last status line: DONE, or the last before an interruption.
+  done_line=$(grep -E '^#[0-9]+[[:space:]].* cov: ' "$log" | tail -n 1 || true)
   edges=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$done_line")
   features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$done_line")
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  # An interrupted run prints no time of its own.
+  if [ -z "$took" ] && [ -n "$executed" ] && [ "${speed:-0}" -gt 0 ]; then took=$((executed / speed)); fi
   if [ "$(cat "$logs/$target.status")" = 0 ]; then
     outcome="no difference"
+  elif [ "$(cat "$logs/$target.status")" = 72 ]; then
+    # libFuzzer's exit status when it is interrupted (Ctrl+C, SIGINT).
+    outcome="interrupted, no difference until then"
   else
     outcome="FAILED: $(grep -m 1 -E 'differs from the literal model|ERROR:' "$log" || echo "exit status $(cat "$logs/$target.status")")"
     failed=$((failed + 1))
