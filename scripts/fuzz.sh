@@ -35,10 +35,10 @@ cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 
 export targets_dir=build/fuzz/tests/fuzz logs=build/fuzz/fuzz-logs limit_option
 # The address sanitizer's own bookkeeping, a stack trace kept for every
-# allocation and freed memory held back before reuse, cost these targets a
-# third of their speed. Long runs leave both out: out-of-bounds accesses
-# are still caught at once, and a found input replays with the full checks.
-# The test command's short runs keep them.
+# allocation and freed memory held back before reuse, costs the whole
+# conversion's target about a quarter of its speed. Long runs leave both
+# out: out-of-bounds accesses are still caught at once, and a found input
+# replays with the full checks. The test command's short runs keep them.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0:quarantine_size_mb=0}
 rm -rf "$logs"
 mkdir -p "$logs"
