@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::size_t escapesRoom = 6 * size;
   fuzzing::RecordingBox programIn(text), programOut("before", escapesRoom);
   ConvertText(programIn, programOut);
-  fuzzing::CheckingBox modelIn(text, programIn.writes(), text);
+  fuzzing::CheckingBox modelIn(text, programIn.writes());
   fuzzing::RecordingBox modelOut("before", escapesRoom);
   literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &KnownAnswer);
   modelIn.ExpectEveryWriteMade();

@@ -61,16 +61,36 @@ class RecordingBox : public TextBox {
   std::vector<Text> writes_;
 };
 
+template <class T>
+void ExpectSame(const T& program, const T& model, const char* what, std::string_view input) {
+  if (program == model) return;
+  std::fprintf(stderr, "%s differs from the literal model for input %s\n", what,
+               testing::ToHex(input).c_str());
+  std::abort();
+}
+
 inline void ExpectSame(std::string_view program, std::string_view model, const char* what,
-                       std::string_view input);
+                       std::string_view input) {
+  if (program == model) return;
+  std::fprintf(stderr, "%s differs from the literal model for input %s:\n  program %s\n  model   %s\n",
+               what, testing::ToHex(input).c_str(), testing::ToHex(program).c_str(),
+               testing::ToHex(model).c_str());
+  std::abort();
+}
+
+inline void ExpectSame(const std::string& program, const std::string& model, const char* what,
+                       std::string_view input) {
+  ExpectSame(std::string_view(program), std::string_view(model), what, input);
+}
 
 // A box in memory for the model's side: each text written into it must be
 // the one the program wrote at that turn, checked as it is written, so the
 // model's writes are compared without being kept.
 class CheckingBox : public TextBox {
  public:
-  CheckingBox(std::string_view text, const std::vector<Text>& programWrites, std::string_view input)
-      : text_(text.data(), text.size()), programWrites_(programWrites), input_(input) {}
+  // `input` is the fuzzer's input, the box's first text, named in a report.
+  CheckingBox(std::string_view input, const std::vector<Text>& programWrites)
+      : text_(input.data(), input.size()), programWrites_(programWrites), input_(input) {}
   Text GetText() override { return text_; }
   void SetText(Text text) override {
     if (turn_ == programWrites_.size()) {
@@ -98,27 +118,5 @@ class CheckingBox : public TextBox {
   std::string_view input_;
   std::size_t turn_ = 0;
 };
-
-template <class T>
-void ExpectSame(const T& program, const T& model, const char* what, std::string_view input) {
-  if (program == model) return;
-  std::fprintf(stderr, "%s differs from the literal model for input %s\n", what,
-               testing::ToHex(input).c_str());
-  std::abort();
-}
-
-inline void ExpectSame(std::string_view program, std::string_view model, const char* what,
-                       std::string_view input) {
-  if (program == model) return;
-  std::fprintf(stderr, "%s differs from the literal model for input %s:\n  program %s\n  model   %s\n",
-               what, testing::ToHex(input).c_str(), testing::ToHex(program).c_str(),
-               testing::ToHex(model).c_str());
-  std::abort();
-}
-
-inline void ExpectSame(const std::string& program, const std::string& model, const char* what,
-                       std::string_view input) {
-  ExpectSame(std::string_view(program), std::string_view(model), what, input);
-}
 
 }  // namespace uescape::fuzzing
