@@ -43,7 +43,7 @@ class RecordingBox : public TextBox {
  public:
   explicit RecordingBox(std::string_view text, std::size_t appendRoom = 0) : text_(text.data(), text.size()) {
     text_.reserve(text.size() + appendRoom);
-    writes_.reserve(11);
+    writes_.reserve(11);  // the conversion's: the lower-casing and one per digit
   }
   Text GetText() override { return text(); }
   // The box's text is its last write: kept once, not copied.
@@ -69,13 +69,17 @@ void ExpectSame(const T& program, const T& model, const char* what, std::string_
   std::abort();
 }
 
-inline void ExpectSame(std::string_view program, std::string_view model, const char* what,
-                       std::string_view input) {
-  if (program == model) return;
+[[noreturn]] inline void ReportDifference(std::string_view program, std::string_view model,
+                                          const char* what, std::string_view input) {
   std::fprintf(stderr, "%s differs from the literal model for input %s:\n  program %s\n  model   %s\n",
                what, testing::ToHex(input).c_str(), testing::ToHex(program).c_str(),
                testing::ToHex(model).c_str());
   std::abort();
+}
+
+inline void ExpectSame(std::string_view program, std::string_view model, const char* what,
+                       std::string_view input) {
+  if (program != model) ReportDifference(program, model, what, input);
 }
 
 inline void ExpectSame(const std::string& program, const std::string& model, const char* what,
@@ -94,8 +98,7 @@ class CheckingBox : public TextBox {
   Text GetText() override { return text_; }
   void SetText(Text text) override {
     if (turn_ == programWrites_.size()) {
-      ExpectSame(std::string_view(), View(text), "a write into the input box the program did not make",
-                 input_);
+      ReportDifference({}, View(text), "a write into the input box the program did not make", input_);
     }
     ExpectSame(View(programWrites_[turn_]), View(text), "a write into the input box", input_);
     ++turn_;
@@ -107,8 +110,8 @@ class CheckingBox : public TextBox {
   // The program wrote no more than the model did.
   void ExpectEveryWriteMade() const {
     if (turn_ < programWrites_.size()) {
-      ExpectSame(View(programWrites_[turn_]), std::string_view(),
-                 "a write into the input box the model did not make", input_);
+      ReportDifference(View(programWrites_[turn_]), {}, "a write into the input box the model did not make",
+                       input_);
     }
   }
 
