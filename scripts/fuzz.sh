@@ -48,17 +48,12 @@ run_target() {
   local status=0
   # Inputs of up to 512 bytes span eight 64-byte blocks, every way a walk
   # can cross from one block to the next, and keep each execution short.
-  # The splitting and the whole conversion are steered by a dictionary
-  # of the bytes that matter to them.
-  local dictionary=() max_len=512
-  case "$target" in
-    split_units_fuzz | convert_text_fuzz) dictionary=(-dict=tests/fuzz/dictionaries/conversion.dict) ;;
-  esac
-  # The whole conversion takes texts of up to 256 bytes (five blocks where
-  # they start unaligned); longer inputs would be executions that test nothing.
-  [ "$target" = convert_text_fuzz ] && max_len=256
-  "$targets_dir/$target" "$limit_option" -max_len="$max_len" -timeout=20 -rss_limit_mb=3072 \
-    -print_final_stats=1 -artifact_prefix="$logs/$target-" "${dictionary[@]}" \
+  # The target's own options (its dictionary, a shorter length) come from
+  # its build and, coming later, take precedence.
+  local options=()
+  if [ -s "$targets_dir/$target.options" ]; then mapfile -t options <"$targets_dir/$target.options"; fi
+  "$targets_dir/$target" "$limit_option" -max_len=512 -timeout=20 -rss_limit_mb=3072 \
+    -print_final_stats=1 -artifact_prefix="$logs/$target-" "${options[@]}" \
     "$targets_dir/corpus/$target" "tests/fuzz/seeds/$target" >"$logs/$target.log" 2>&1 || status=$?
   echo "$status" >"$logs/$target.status"
 }
