@@ -17,7 +17,7 @@ flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Booting says a lot that matters only when it fails.
   boot_log=$(mktemp)
-  if ! xvfb-run -a wineboot -i >"$boot_log" 2>&1; then
+  if ! "$(dirname "$0")/with-virtual-display.sh" "-screen 0 1280x1024x24" wineboot -i >"$boot_log" 2>&1; then
     echo "$0: wineboot could not make $WINEPREFIX; it said:" >&2
     cat "$boot_log" >&2
     rm -f "$boot_log"

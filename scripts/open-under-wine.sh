@@ -24,7 +24,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 shot=build/uescape-window.png
-xvfb-run -a -s "-screen 0 1280x900x24" sh -c '
+scripts/with-virtual-display.sh "-screen 0 1280x900x24" sh -c '
   # A desktop of its own draws the caption bar that no window manager draws here.
   wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1280x900 /f >/dev/null 2>&1

@@ -10,7 +10,7 @@
 set -euo pipefail
 if [ -z "${UESCAPE_UNDER_WINDOW_MANAGER:-}" ]; then
   export UESCAPE_UNDER_WINDOW_MANAGER=1
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+  exec "$(dirname "$0")/../../scripts/with-virtual-display.sh" "-screen 0 1920x1080x24" "$0" "$@"
 fi
 program=$1 shot=$2
 . "$(dirname "$0")/x_checks.sh"
