@@ -3,7 +3,6 @@
 # the font Wine draws the caption buttons with: without it in the prefix's
 # Fonts folder, the minimise and close buttons show the letters "0" and "r".
 set -euo pipefail
-trap 'echo "$0: line $LINENO failed with status $?" >&2' ERR
 : "${WINEPREFIX:?WINEPREFIX must name the prefix}"
 . "$(dirname "$0")/wine-environment.sh"
 
@@ -17,13 +16,12 @@ flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Booting says a lot that matters only when it fails.
   boot_log=$(mktemp)
+  trap 'rm -f "$boot_log"' EXIT
   if ! "$(dirname "$0")/with-virtual-display.sh" "-screen 0 1280x1024x24" wineboot -i >"$boot_log" 2>&1; then
     echo "$0: wineboot could not make $WINEPREFIX; it said:" >&2
     cat "$boot_log" >&2
-    rm -f "$boot_log"
     exit 1
   fi
-  rm -f "$boot_log"
   wineserver -w 2>/dev/null || true
 fi
 fonts=$WINEPREFIX/drive_c/windows/Fonts

@@ -7,9 +7,6 @@
 # screen. WINEPREFIX defaults to a prefix beside the program; it is made on
 # first use.
 set -euo pipefail
-# A test that fails here, before the program starts, would otherwise show
-# no output at all.
-trap 'echo "$0: line $LINENO failed with status $?" >&2' ERR
 work_area=
 if [ "${1:-}" = --work-area ]; then
   work_area=$2
