@@ -12,8 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 purpose=${1:-all}
 
-# Every build: the compiler and CMake.
-build=(cmake make g++)
+# Every build: the compiler and CMake; the command-line filter's option
+# parser and UTF-8 reader (header-only, for the Windows build too).
+build=(cmake make g++ libcli11-dev libutfcpp-dev)
 # The Qt program: Qt 6 Widgets (and Test, in the same package, for the
 # offscreen sample), ICU for code page 936, and xcb for its window's hints.
 qt=(qt6-base-dev libicu-dev libxcb1-dev)
@@ -33,7 +34,7 @@ web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-r
 # outside and a window manager to check it under, and what the Debian
 # package's check runs.
 tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip openbox wmctrl
-       dpkg-dev desktop-file-utils file lintian man-db)
+       dpkg-dev desktop-file-utils file lintian man-db icu-devtools)
 
 case "$purpose" in
   all) packages=("${build[@]}" "${qt[@]}" "${wine[@]}" "${web[@]}" "${tests[@]}") ;;
