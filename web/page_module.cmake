@@ -1,12 +1,7 @@
 # The program's WebAssembly modules (the cross build of web/CMakeLists.txt):
 # the one the page ships, one with the test switches for the test page,
 # and one without WebAssembly SIMD, whose speed the benchmark shows beside.
-if(NOT UESCAPE_CP936_TABLES_DIR)
-  message(FATAL_ERROR "UESCAPE_CP936_TABLES_DIR: the folder of the generated cp936_tables.inc")
-endif()
-
 set(page_sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/cp936_codec.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/fatal_error_box_web.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/page_program.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/web_edit_box.cpp
@@ -15,8 +10,8 @@ set(page_sources
 
 function(uescape_add_page_module target)
   add_executable(${target} ${page_sources} ${ARGN})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${UESCAPE_CP936_TABLES_DIR})
-  target_link_libraries(${target} PRIVATE uescape_window_model)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE uescape_window_model uescape_cp936)
   set_target_properties(${target} PROPERTIES SUFFIX .wasm)
   # A module without a start function, whose functions the page calls;
   # nothing in it that the page does not need.

@@ -10,7 +10,7 @@
 #include "engine/text.h"
 #include "tests/support/plain_text_box.h"
 #include "tests/support/sample_texts.h"
-#include "web/cp936_codec.h"
+#include "cp936/cp936_codec.h"
 #include "web/web_edit_box.h"
 
 namespace {

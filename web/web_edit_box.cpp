@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "web/cp936_codec.h"
+#include "cp936/cp936_codec.h"
 #include "web/page_imports.h"
 
 namespace uescape {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "qt/gbk_codec.h"
-#include "web/cp936_codec.h"
+#include "cp936/cp936_codec.h"
 
 namespace uescape {
 namespace {

@@ -1,11 +1,13 @@
-#include "web/cp936_codec.h"
+#include "cp936/cp936_codec.h"
+
+#include <utf8.h>
 
 #include <cstddef>
 
 namespace uescape {
 namespace {
 
-#include "cp936_tables.inc"
+#include "cp936/cp936_tables.inc"
 
 constexpr unsigned char kFirstLead = 0x81;
 constexpr unsigned char kLastLead = 0xFE;
@@ -15,45 +17,6 @@ bool SkippedAbove(char32_t codePoint) {
     if (codePoint >= kSkippedAbove[i] && codePoint <= kSkippedAbove[i + 1]) return true;
   }
   return false;
-}
-
-// The next code point of `utf8` from `at`, which moves past it. A byte
-// that starts no well-formed sequence is read as U+FFFD on its own.
-char32_t NextCodePoint(std::string_view utf8, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-  const unsigned char first = byte(at);
-  if (first < 0x80) {
-    ++at;
-    return first;
-  }
-  int length = 0;
-  char32_t codePoint = 0;
-  char32_t smallest = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2, codePoint = first & 0x1F, smallest = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3, codePoint = first & 0x0F, smallest = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4, codePoint = first & 0x07, smallest = 0x10000;
-  }
-  if (length == 0 || at + static_cast<std::size_t>(length) > utf8.size()) {
-    ++at;
-    return 0xFFFD;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(at + static_cast<std::size_t>(i));
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return 0xFFFD;
-    }
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    ++at;
-    return 0xFFFD;
-  }
-  at += static_cast<std::size_t>(length);
-  return codePoint;
 }
 
 // The character at `at` of a code page 936 text, which moves past it: a
@@ -104,27 +67,40 @@ int EncodeCodePoint(char32_t codePoint, unsigned char bytes[2]) {
   return 2;
 }
 
-Text EncodeBoxText(std::string_view utf8) {
-  // Never more than two bytes for each byte read: a character of one
-  // UTF-8 byte gives at most CR LF, longer ones at most two bytes.
-  Text text(utf8.size() * 2, '\0');
-  char* out = text.data();
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    const char32_t codePoint = NextCodePoint(utf8, at);
-    if (codePoint == '\r' || codePoint == '\n') {
+std::size_t EncodeWellFormedUtf8(std::string_view utf8, char*& out) {
+  const char* at = utf8.data();
+  const char* const end = utf8::find_invalid(at, utf8.data() + utf8.size());
+  while (at < end) {
+    const auto first = static_cast<unsigned char>(*at);
+    if (first == '\r' || first == '\n') {
       // CR LF, a lone CR and a lone LF are each one line break.
-      if (codePoint == '\r' && at < utf8.size() && utf8[at] == '\n') ++at;
+      at += first == '\r' && at + 1 < end && at[1] == '\n' ? 2 : 1;
       *out++ = '\r';
       *out++ = '\n';
-      continue;
-    }
-    unsigned char bytes[2];
-    const int count = EncodeCodePoint(codePoint, bytes);
-    for (int i = 0; i < count; ++i) {
+    } else if (first < 0x80) {
       // A text holds no zero byte: a NUL in a box is a character the
       // conversion's texts cannot hold, like any other.
-      *out++ = bytes[i] == 0 ? '?' : static_cast<char>(bytes[i]);
+      *out++ = first == 0 ? '?' : static_cast<char>(first);
+      ++at;
+    } else {
+      unsigned char bytes[2];
+      const int count = EncodeCodePoint(utf8::unchecked::next(at), bytes);
+      for (int i = 0; i < count; ++i) *out++ = static_cast<char>(bytes[i]);
+    }
+  }
+  return static_cast<std::size_t>(end - utf8.data());
+}
+
+Text EncodeBoxText(std::string_view utf8) {
+  Text text(EncodedRoom(utf8.size()), '\0');
+  char* out = text.data();
+  for (std::size_t at = 0; at < utf8.size();) {
+    at += EncodeWellFormedUtf8(utf8.substr(at), out);
+    if (at < utf8.size()) {
+      unsigned char bytes[2];
+      const int count = EncodeCodePoint(0xFFFD, bytes);
+      for (int i = 0; i < count; ++i) *out++ = static_cast<char>(bytes[i]);
+      ++at;
     }
   }
   text.resize(static_cast<std::size_t>(out - text.data()));

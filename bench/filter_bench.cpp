@@ -1,0 +1,221 @@
+// The filter on 256 MiB of mixed text, from the page cache to /dev/null,
+// measured in one run beside:
+//   - a bare lookup loop written here: each unit read, one 8-byte load
+//     from a flat table of 64 K ready escapes, one store; no normalisation,
+//     no streaming, the whole text in memory: what a plain table lookup
+//     reaches on one core;
+//   - the window's conversion (ConvertText with boxes in memory);
+//   - the tools people use today, uconv's hex transliterator and a short
+//     Python script, on a 16 MiB part of the same text (they are slow).
+// Prints input rates (MB/s), each as a multiple of the bare loop's, the
+// cores each used and the filter's peak resident memory (the best of three
+// runs of each form of the filter).
+//   filter_bench UESCAPE_CLI [DATA_FOLDER]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/convert_text.h"
+#include "engine/escape_lookup.h"
+#include "tests/support/plain_text_box.h"
+#include "tests/support/sample_texts.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kTextBytes = 256u << 20;
+constexpr std::size_t kToolSampleBytes = 16u << 20;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+struct ReadyEscape {
+  char escape[6];
+  unsigned char length;
+  char unused;
+};
+
+// The bare loop's table: index the byte, or lead * 256 + second byte.
+std::vector<ReadyEscape> FlatTable() {
+  std::vector<ReadyEscape> table(65536);
+  for (unsigned index = 0; index < 65536; ++index) {
+    std::string unit;
+    if (index < 0x81) {
+      unit = std::string(1, static_cast<char>(index));
+    } else if (index >= 0x8100) {
+      unit = {static_cast<char>(index >> 8), static_cast<char>(index & 0xFF)};
+    } else {
+      continue;
+    }
+    const std::string_view escape = uescape::EscapeOfUnit(unit);
+    std::memcpy(table[index].escape, escape.data(), escape.size());
+    table[index].length = static_cast<unsigned char>(escape.size());
+  }
+  return table;
+}
+
+// Returns the bytes written.
+std::size_t BareLoop(const std::vector<ReadyEscape>& table, const unsigned char* text, std::size_t size,
+                     char* out) {
+  char* const start = out;
+  const unsigned char* at = text;
+  const unsigned char* const end = text + size;
+  while (at < end) {
+    const unsigned first = at[0];
+    const bool pair = first >= 0x81;
+    const unsigned index = pair ? first << 8 | at[1] : first;
+    std::memcpy(out, &table[index], sizeof(ReadyEscape));
+    out += table[index].length;
+    at += pair ? 2 : 1;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+struct Run {
+  double seconds;
+  long peakKilobytes;
+  int status;
+};
+
+// Runs `command` with standard input from `input` and output to /dev/null.
+Run Spawn(const std::vector<std::string>& command, const std::string& input) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(nullptr);
+  const Clock::time_point start = Clock::now();
+  pid_t child;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return {0, 0, -1};
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  posix_spawn_file_actions_destroy(&actions);
+  return {Seconds(start), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+Run Best(int tries, const std::vector<std::string>& command, const std::string& input) {
+  Run best{1e30, 0, 0};
+  for (int i = 0; i < tries; ++i) {
+    const Run run = Spawn(command, input);
+    if (run.status != 0) return run;
+    if (run.seconds < best.seconds) best = run;
+    best.peakKilobytes = std::max(best.peakKilobytes, run.peakKilobytes);
+  }
+  return best;
+}
+
+void Row(const char* what, const char* cores, double bytes, double seconds, double bare, long peakKilobytes) {
+  const double rate = bytes / seconds / 1e6;
+  char peak[32] = "";
+  if (peakKilobytes > 0) std::snprintf(peak, sizeof peak, "%.1f MiB", peakKilobytes / 1024.0);
+  std::printf("| %-48s | %5s | %9.1f | %6.2f | %9s |\n", what, cores, rate, rate / bare, peak);
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s UESCAPE_CLI [DATA_FOLDER]\n", argv[0]);
+    return 2;
+  }
+  const std::string cli = argv[1];
+  const std::string folder = argc > 2 ? argv[2] : ".";
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::string gbkFile = folder + "/mixed-256MiB.gbk";
+  const std::string sampleFile = folder + "/mixed-16MiB.gbk";
+  // The text is made by a child process, so that this one is still small
+  // when it starts the filter: a child's peak memory counts its parent's
+  // until it has started a program of its own.
+  if (const pid_t maker = fork(); maker == 0) {
+    const std::string text = uescape::testing::MixedGbkText(kTextBytes, 256);
+    WriteFile(gbkFile, text);
+    WriteFile(sampleFile, std::string_view(text).substr(0, kToolSampleBytes));
+    _exit(0);
+  } else {
+    waitpid(maker, nullptr, 0);
+  }
+
+  const std::string allCores = std::to_string(cores);
+  const Run filterAll = Best(3, {cli, "-f", "gbk", gbkFile}, "/dev/null");
+  const Run filterOne = Best(3, {cli, "-f", "gbk", "--threads", "1", gbkFile}, "/dev/null");
+  const Run filterPipe = Best(3, {cli, "-f", "gbk"}, gbkFile);
+  if (filterAll.status != 0 || filterOne.status != 0 || filterPipe.status != 0) {
+    std::fprintf(stderr, "%s failed\n", cli.c_str());
+    return 1;
+  }
+
+  std::string text(kTextBytes, '\0');
+  std::ifstream(gbkFile, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
+  const double bytes = static_cast<double>(text.size());
+
+  // The bare loop, best of three, into an output made ready beforehand.
+  const std::vector<ReadyEscape> table = FlatTable();
+  std::string padded = text + std::string(8, '\0');
+  std::vector<char> out(6 * text.size() + 16, 1);
+  double bare = 1e30;
+  std::size_t written = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Clock::time_point start = Clock::now();
+    written = BareLoop(table, reinterpret_cast<const unsigned char*>(padded.data()), text.size(), out.data());
+    bare = std::min(bare, Seconds(start));
+  }
+  const double bareRate = bytes / bare / 1e6;
+  std::printf("256 MiB of mixed GBK text (%zu MB of escapes), %u cores; rates are MB/s of input\n\n",
+              written / 1000000, cores);
+  std::printf("| %-48s | %5s | %9s | %6s | %9s |\n", "converter", "cores", "MB/s", "× bare", "peak RSS");
+  std::printf("|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(), std::string(7, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(8, '-').c_str(), std::string(11, '-').c_str());
+  Row("bare lookup loop, in memory", "1", bytes, bare, bareRate, 0);
+
+  Row("uescape-cli -f gbk FILE", allCores.c_str(), bytes, filterAll.seconds, bareRate, filterAll.peakKilobytes);
+  Row("uescape-cli -f gbk --threads 1 FILE", "1", bytes, filterOne.seconds, bareRate, filterOne.peakKilobytes);
+  Row("uescape-cli -f gbk < FILE", allCores.c_str(), bytes, filterPipe.seconds, bareRate, filterPipe.peakKilobytes);
+
+  {
+    uescape::testing::PlainTextBox input(text), output;
+    const Clock::time_point start = Clock::now();
+    uescape::ConvertText(input, output);
+    Row("the window's conversion (ConvertText), in memory", "1", bytes, Seconds(start), bareRate, 0);
+  }
+
+  const double sample = static_cast<double>(kToolSampleBytes);
+  const Run uconv = Best(1, {"uconv", "-f", "gbk", "-t", "utf-8", "-x", "Any-Hex/Java", sampleFile}, "/dev/null");
+  if (uconv.status == 0) {
+    Row("uconv -x Any-Hex/Java (16 MiB)", "1", sample, uconv.seconds, bareRate, 0);
+  } else {
+    std::printf("| %-44s | not run (icu-devtools)\n", "uconv");
+  }
+  const std::string script =
+      "import sys\n"
+      "text = sys.stdin.buffer.read().decode('gbk', errors='replace')\n"
+      "sys.stdout.write(''.join('\\\\u%04X' % ord(c) for c in text))\n";
+  const Run python = Best(1, {"python3", "-c", script}, sampleFile);
+  if (python.status == 0) {
+    Row("a Python script (16 MiB)", "1", sample, python.seconds, bareRate, 0);
+  }
+  std::remove(gbkFile.c_str());
+  std::remove(sampleFile.c_str());
+  return 0;
+}

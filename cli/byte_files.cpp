@@ -1,0 +1,269 @@
+#include "cli/byte_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#include <stdlib.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "cli/cleanup_on_signal.h"
+
+namespace uescape::cli {
+namespace {
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int size = static_cast<int>(utf8.size());
+  const int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), needed);
+  return wide;
+}
+
+int OpenForReading(const std::string& name) { return _wopen(Wide(name).c_str(), _O_RDONLY | _O_BINARY); }
+std::ptrdiff_t ReadSome(int descriptor, char* into, std::size_t size) {
+  return _read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+std::ptrdiff_t WriteSome(int descriptor, const char* bytes, std::size_t size) {
+  return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+void CloseDescriptor(int descriptor) { _close(descriptor); }
+using FileStatus = struct _stat64;
+int StatusOf(int descriptor, FileStatus& status) { return _fstat64(descriptor, &status); }
+int StatusOfName(const std::string& name, FileStatus& status) { return _wstat64(Wide(name).c_str(), &status); }
+bool IsDirectory(const FileStatus& status) { return (status.st_mode & _S_IFMT) == _S_IFDIR; }
+bool IsRegular(const FileStatus& status) { return (status.st_mode & _S_IFMT) == _S_IFREG; }
+constexpr int kStandardInput = 0, kStandardOutput = 1, kStandardError = 2;
+
+// A new file of its own in `folder` beside `name`.
+int CreateTemporary(const std::string& name, std::string& temporary) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".uescape-%lu-%u.tmp", GetCurrentProcessId(), attempt);
+    temporary = name + suffix;
+    const int descriptor = _wopen(Wide(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                                  _S_IREAD | _S_IWRITE);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+bool FlushToDisk(int descriptor) { return _commit(descriptor) == 0; }
+bool ReplaceName(const std::string& from, const std::string& to) {
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
+}
+void RemoveName(const std::string& name) { _wunlink(Wide(name).c_str()); }
+#else
+int OpenForReading(const std::string& name) { return open(name.c_str(), O_RDONLY | O_CLOEXEC); }
+std::ptrdiff_t ReadSome(int descriptor, char* into, std::size_t size) { return read(descriptor, into, size); }
+std::ptrdiff_t WriteSome(int descriptor, const char* bytes, std::size_t size) {
+  return write(descriptor, bytes, size);
+}
+void CloseDescriptor(int descriptor) { close(descriptor); }
+using FileStatus = struct stat;
+int StatusOf(int descriptor, FileStatus& status) { return fstat(descriptor, &status); }
+int StatusOfName(const std::string& name, FileStatus& status) { return stat(name.c_str(), &status); }
+bool IsDirectory(const FileStatus& status) { return S_ISDIR(status.st_mode); }
+bool IsRegular(const FileStatus& status) { return S_ISREG(status.st_mode); }
+constexpr int kStandardInput = STDIN_FILENO, kStandardOutput = STDOUT_FILENO, kStandardError = STDERR_FILENO;
+
+int CreateTemporary(const std::string& name, std::string& temporary) {
+  std::string pattern = name + ".uescape-XXXXXX";
+  const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  temporary = pattern;
+  // The file gets the mode the named file has, or a new file would get.
+  FileStatus existing;
+  mode_t mode;
+  if (StatusOfName(name, existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(descriptor, mode);
+  return descriptor;
+}
+bool FlushToDisk(int descriptor) { return fsync(descriptor) == 0 || errno == EINVAL; }
+bool ReplaceName(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+void RemoveName(const std::string& name) { unlink(name.c_str()); }
+#endif
+
+}  // namespace
+
+void UseBinaryStandardStreams() {
+#ifdef _WIN32
+  _setmode(kStandardInput, _O_BINARY);
+  _setmode(kStandardOutput, _O_BINARY);
+#endif
+}
+
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(kStandardError) != 0;
+#else
+  return isatty(kStandardError) != 0;
+#endif
+}
+
+std::string ErrorText(int number) {
+#ifdef _WIN32
+  char text[256] = {};
+  strerror_s(text, sizeof text, number);
+  return text;
+#else
+  return std::strerror(number);
+#endif
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& name) {
+  FileStatus status;
+  if (StatusOfName(name, status) != 0 || !IsRegular(status)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+InputFile::InputFile() : descriptor_(kStandardInput), owned_(false) {}
+InputFile::InputFile(InputFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), owned_(std::exchange(other.owned_, false)) {}
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (owned_) CloseDescriptor(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+InputFile::~InputFile() {
+  if (owned_) CloseDescriptor(descriptor_);
+}
+
+std::optional<InputFile> InputFile::Open(const std::string& name, std::string& error) {
+  const int descriptor = OpenForReading(name);
+  if (descriptor < 0) {
+    error = ErrorText(errno);
+    return std::nullopt;
+  }
+  InputFile file(descriptor, true);
+  FileStatus status;
+  if (StatusOf(descriptor, status) == 0 && IsDirectory(status)) {
+    error = ErrorText(EISDIR);
+    return std::nullopt;
+  }
+  return file;
+}
+
+std::ptrdiff_t InputFile::Read(char* into, std::size_t size) {
+  for (;;) {
+    const std::ptrdiff_t count = ReadSome(descriptor_, into, size);
+    if (count >= 0 || errno != EINTR) return count;
+  }
+}
+
+std::optional<std::uint64_t> InputFile::Size() const {
+  FileStatus status;
+  if (StatusOf(descriptor_, status) != 0 || !IsRegular(status)) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+Output::Output() : descriptor_(kStandardOutput), name_("standard output") {}
+
+std::optional<Output> Output::Replacing(const std::string& name, std::string& error) {
+  FileStatus status;
+  if (StatusOfName(name, status) == 0 && IsDirectory(status)) {
+    error = ErrorText(EISDIR);
+    return std::nullopt;
+  }
+  std::string temporary;
+  const int descriptor = CreateTemporary(name, temporary);
+  if (descriptor < 0) {
+    error = ErrorText(errno);
+    return std::nullopt;
+  }
+  RemoveOnSignal(temporary);
+  Output output;
+  output.descriptor_ = descriptor;
+  output.name_ = name;
+  output.temporary_ = temporary;
+  return output;
+}
+
+Output::Output(Output&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      name_(std::move(other.name_)),
+      temporary_(std::exchange(other.temporary_, std::string())) {}
+
+Output::~Output() { Discard(); }
+
+void Output::Discard() {
+  if (temporary_.empty()) return;
+  CloseDescriptor(descriptor_);
+  RemoveName(temporary_);
+  temporary_.clear();
+  RemoveOnSignal({});
+}
+
+bool Output::Write(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const std::ptrdiff_t written = WriteSome(descriptor_, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {  // never for a working file; take it as a full disk
+      errno = ENOSPC;
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool Output::Commit(std::string& error) {
+  if (temporary_.empty()) return true;
+  const bool flushed = FlushToDisk(descriptor_);
+  const int flushError = errno;
+  CloseDescriptor(descriptor_);
+  descriptor_ = -1;
+  if (!flushed) {
+    error = ErrorText(flushError);
+  } else if (!ReplaceName(temporary_, name_)) {
+    error = ErrorText(errno);
+  } else {
+    temporary_.clear();
+    RemoveOnSignal({});
+    return true;
+  }
+  RemoveName(temporary_);
+  temporary_.clear();
+  RemoveOnSignal({});
+  return false;
+}
+
+bool Output::ReaderHasGone(int error) {
+#ifdef _WIN32
+  return error == EPIPE || error == EINVAL;
+#else
+  return error == EPIPE;
+#endif
+}
+
+}  // namespace uescape::cli

@@ -1,0 +1,59 @@
+#include "cli/cleanup_on_signal.h"
+
+#include <csignal>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace uescape::cli {
+namespace {
+
+// Set before the handlers can run and read only by them: fixed storage,
+// since a handler may do no more than remove a file and end the program.
+#ifdef _WIN32
+wchar_t pending[4096];
+#else
+char pending[4096];
+#endif
+volatile std::sig_atomic_t armed = 0;
+
+extern "C" void RemoveAndEnd(int signal) {
+  if (armed) {
+#ifdef _WIN32
+    DeleteFileW(pending);
+#else
+    unlink(pending);
+#endif
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+void RemoveOnSignal(const std::string& path) {
+  armed = 0;
+  if (path.empty()) return;
+#ifdef _WIN32
+  const int written = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, pending, 4096);
+  if (written == 0) return;
+#else
+  if (path.size() >= sizeof pending) return;
+  std::memcpy(pending, path.c_str(), path.size() + 1);
+#endif
+  static const bool installed = [] {
+    for (int signal : {SIGINT, SIGTERM}) std::signal(signal, RemoveAndEnd);
+#ifndef _WIN32
+    std::signal(SIGHUP, RemoveAndEnd);
+#endif
+    return true;
+  }();
+  (void)installed;
+  armed = 1;
+}
+
+}  // namespace uescape::cli

@@ -1,0 +1,244 @@
+#include "cli/conversion_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cli/byte_files.h"
+#include "cli/progress_line.h"
+#include "cli/text_reader.h"
+
+namespace uescape::cli {
+namespace {
+
+// Pieces of a quarter of a megabyte: their escapes (at most six bytes for
+// each byte) stay in the processor's caches, and even many pieces in
+// flight keep the program well within 64 MiB.
+constexpr std::size_t kPieceBytes = 256 << 10;
+constexpr unsigned kMostThreads = 16;
+constexpr std::size_t kMostPiecesInFlight = 24;
+
+void Message(const std::string& text) {
+  std::fprintf(stderr, "uescape-cli: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+std::string NameOf(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
+  const std::size_t room = converter.OutputRoom(piece.size);
+  if (!piece.escapes || room > piece.escapesRoom) {
+    piece.escapes = std::make_unique<char[]>(room);
+    piece.escapesRoom = room;
+  }
+  const PieceResult result = converter.Convert(std::string_view(piece.input.get(), piece.size), start,
+                                               piece.startsText, piece.endsText, piece.escapes.get());
+  piece.end = result.state;
+  piece.malformedAt = result.malformedAt;
+  piece.escapesLength = static_cast<std::size_t>(result.end - piece.escapes.get());
+  piece.converted = true;
+}
+
+// Writes the pieces in order and says what went wrong, input by input.
+class Writer {
+ public:
+  Writer(const Options& options, Output& output, std::optional<std::uint64_t> total)
+      : options_(options), output_(output), converter_(options.encoding, options.lines),
+        progress_(StandardErrorIsTerminal(), total) {}
+
+  // Converts `piece` first where no worker has, from where the piece
+  // before it ended.
+  void Deliver(Piece& piece) {
+    done_ += piece.size;
+    progress_.Update(done_);
+    const std::string name = NameOf(options_.files.empty() ? "-" : options_.files[piece.input_index]);
+    if (failedInput_ == piece.input_index) return;  // the rest of an input that failed
+    if (!piece.readError.empty()) return Fail(piece.input_index, name + ": " + piece.readError);
+    if (!piece.converted) Convert(piece, converter_, piece.startsText ? PieceState{} : carried_);
+    if (!output_.Write(piece.escapes.get(), piece.escapesLength)) WriteFailed();
+    carried_ = piece.end;
+    if (piece.malformedAt) {
+      Fail(piece.input_index, name + ": not UTF-8 at byte " + std::to_string(piece.offset + *piece.malformedAt) +
+                                  " (counted from 0); -f gbk reads code page 936");
+    }
+  }
+
+  int Finish() {
+    progress_.Clear();
+    std::string error;
+    if (!output_.Commit(error)) {
+      Message(output_.name() + ": " + error);
+      return 1;
+    }
+    return failed_ ? 1 : 0;
+  }
+
+  PieceConverter& converter() { return converter_; }
+
+ private:
+  void Fail(std::size_t input, const std::string& message) {
+    progress_.Clear();
+    Message(message);
+    failed_ = true;
+    failedInput_ = input;
+  }
+
+  // Nothing more can be written: the run ends here, at once, whatever the
+  // other threads are doing (one may be waiting on a terminal).
+  [[noreturn]] void WriteFailed() {
+    const int error = errno;
+    progress_.Clear();
+    if (!Output::ReaderHasGone(error)) Message(output_.name() + ": " + ErrorText(error));
+    output_.Discard();
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+
+  const Options& options_;
+  Output& output_;
+  PieceConverter converter_;
+  ProgressLine progress_;
+  PieceState carried_;
+  std::uint64_t done_ = 0;
+  bool failed_ = false;
+  std::size_t failedInput_ = static_cast<std::size_t>(-1);
+};
+
+std::optional<std::uint64_t> TotalSize(const std::vector<std::string>& names) {
+  std::uint64_t total = 0;
+  for (const std::string& name : names.empty() ? std::vector<std::string>{"-"} : names) {
+    const std::optional<std::uint64_t> size = name == "-" ? InputFile().Size() : FileSize(name);
+    if (!size) return std::nullopt;
+    total += *size;
+  }
+  return total;
+}
+
+// Read, convert, write, one piece after another on this thread.
+int RunOnOneThread(const Options& options, Writer& writer) {
+  TextReader reader(options.files, options.encoding, kPieceBytes, false);
+  Piece piece;
+  while (reader.Next(piece)) writer.Deliver(piece);
+  return writer.Finish();
+}
+
+// A reader thread fills pieces; worker threads convert those that start
+// afresh; this thread converts those that go on from the piece before
+// (their start is known only here), and writes every piece in order.
+class Pipeline {
+ public:
+  Pipeline(const Options& options, unsigned workers)
+      : options_(options), workers_(workers),
+        pieces_(std::min<std::size_t>(2 * workers + 2, kMostPiecesInFlight)),
+        stages_(pieces_.size(), Stage::kFree) {}
+
+  int Run(Writer& writer) {
+    std::vector<std::thread> threads;
+    threads.emplace_back([this] { Read(); });
+    for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this] { Work(); });
+    for (std::uint64_t turn = 0;; ++turn) {
+      const std::size_t slot = turn % pieces_.size();
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] {
+        return stages_[slot] == Stage::kConverted || stages_[slot] == Stage::kForWriter ||
+               (readAll_ && turn == readCount_);
+      });
+      if (readAll_ && turn == readCount_) break;
+      lock.unlock();
+      writer.Deliver(pieces_[slot]);
+      lock.lock();
+      stages_[slot] = Stage::kFree;
+      changed_.notify_all();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads) thread.join();
+    return writer.Finish();
+  }
+
+ private:
+  enum class Stage { kFree, kForWorkers, kForWriter, kConverted };
+
+  void Read() {
+    TextReader reader(options_.files, options_.encoding, kPieceBytes, true);
+    for (std::uint64_t turn = 0;; ++turn) {
+      const std::size_t slot = turn % pieces_.size();
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stages_[slot] == Stage::kFree; });
+      }
+      const bool more = reader.Next(pieces_[slot]);
+      std::lock_guard lock(mutex_);
+      if (!more) {
+        readAll_ = true;
+        changed_.notify_all();
+        return;
+      }
+      ++readCount_;
+      if (pieces_[slot].start && pieces_[slot].readError.empty()) {
+        stages_[slot] = Stage::kForWorkers;
+        waiting_.push_back(slot);
+      } else {
+        stages_[slot] = Stage::kForWriter;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Work() {
+    PieceConverter converter(options_.encoding, options_.lines);
+    for (;;) {
+      std::size_t slot;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !waiting_.empty() || finished_; });
+        if (waiting_.empty()) return;
+        slot = waiting_.front();
+        waiting_.pop_front();
+      }
+      Convert(pieces_[slot], converter, *pieces_[slot].start);
+      std::lock_guard lock(mutex_);
+      stages_[slot] = Stage::kConverted;
+      changed_.notify_all();
+    }
+  }
+
+  const Options& options_;
+  unsigned workers_;
+  std::vector<Piece> pieces_;
+  std::vector<Stage> stages_;
+  std::deque<std::size_t> waiting_;
+  std::uint64_t readCount_ = 0;
+  bool readAll_ = false;
+  bool finished_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace
+
+int RunConversion(const Options& options) {
+  std::string error;
+  std::optional<Output> output = options.output.empty() ? std::optional<Output>(std::in_place)
+                                                        : Output::Replacing(options.output, error);
+  if (!output) {
+    Message(options.output + ": " + error);
+    return 1;
+  }
+  Writer writer(options, *output, TotalSize(options.files));
+  unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+  threads = std::clamp(threads, 1u, kMostThreads);
+  if (threads == 1) return RunOnOneThread(options, writer);
+  return Pipeline(options, threads).Run(writer);
+}
+
+}  // namespace uescape::cli

@@ -1,0 +1,99 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+#ifndef UESCAPE_VERSION_TEXT
+#error "UESCAPE_VERSION_TEXT: the version of the top-level CMakeLists.txt"
+#endif
+
+namespace uescape::cli {
+namespace {
+
+// The names iconv takes for the two encodings, compared without regard to
+// case.
+std::optional<Encoding> EncodingNamed(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (name == "UTF-8" || name == "UTF8") return Encoding::kUtf8;
+  if (name == "GBK" || name == "CP936" || name == "WINDOWS-936" || name == "MS936") return Encoding::kGbk;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: uescape-cli [OPTION...] [FILE...]\n"
+         "Writes to standard output the \\uXXXX escapes that UEscape's output box\n"
+         "gains from one click on the text of each FILE, one after another, with\n"
+         "nothing between them. With no FILE, or where FILE is -, reads standard\n"
+         "input. Capitals are lowered and digits become Chinese numerals first.\n"
+         "\n"
+         "  -f, --from-code=NAME  the input's encoding: UTF-8 (the default; line\n"
+         "                        breaks as CR LF, a character that code page 936\n"
+         "                        cannot hold as \"?\", as the window takes pasted\n"
+         "                        text) or GBK (also CP936: code page 936, every\n"
+         "                        byte as it stands)\n"
+         "      --lines           convert each line on its own and end its escapes\n"
+         "                        with a line feed: one output line per input line\n"
+         "  -o, --output=FILE     write to FILE, replacing it only when all went well\n"
+         "      --threads=N       convert on N threads (0, the default: one for each\n"
+         "                        processor)\n"
+         "  -h, --help            show this help and exit\n"
+         "      --version         show the version and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 when a file could not be read or written or\n"
+         "was not in the named encoding, 2 for a wrong command line.\n";
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  ParsedCommandLine parsed;
+  Options& options = parsed.options;
+  CLI::App app("", "uescape-cli");
+  app.set_help_flag();  // the usage text above, on standard output
+  bool help = false, version = false;
+  std::string encoding = "UTF-8";
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  app.add_option("-f,--from-code", encoding);
+  app.add_flag("--lines", options.lines);
+  app.add_option("-o,--output", options.output)->check([](const std::string& name) {
+    return name.empty() ? std::string("the output file's name is empty") : std::string();
+  });
+  app.add_option("--threads", options.threads)->check(CLI::Range(0u, 1024u));
+  app.add_option("files", options.files);
+  app.allow_extras(false);
+
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend() - 1);
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    parsed.done = true;
+    parsed.status = 2;
+    parsed.text = std::string(error.what()) + " (see uescape-cli --help)";
+    return parsed;
+  }
+  if (help) {
+    parsed.done = true;
+    parsed.text = UsageText();
+    return parsed;
+  }
+  if (version) {
+    parsed.done = true;
+    parsed.text = "uescape-cli " UESCAPE_VERSION_TEXT "\n";
+    return parsed;
+  }
+  const std::optional<Encoding> named = EncodingNamed(encoding);
+  if (!named) {
+    parsed.done = true;
+    parsed.status = 2;
+    parsed.text = "unknown encoding '" + encoding + "': UTF-8, GBK or CP936 (see uescape-cli --help)";
+    return parsed;
+  }
+  options.encoding = *named;
+  return parsed;
+}
+
+}  // namespace uescape::cli

@@ -1,0 +1,34 @@
+// The command line: uescape-cli [OPTION...] [FILE...]
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/text_pieces.h"
+
+namespace uescape::cli {
+
+struct Options {
+  Encoding encoding = Encoding::kUtf8;
+  bool lines = false;
+  std::string output;               // empty: standard output
+  std::vector<std::string> files;   // empty: standard input; "-" is standard input too
+  unsigned threads = 0;             // 0: one for each processor
+};
+
+struct ParsedCommandLine {
+  // Set when the program ends here: with --help or --version (status 0,
+  // `text` for standard output) or a usage error (status 2, `text` the
+  // one-line message for standard error).
+  bool done = false;
+  int status = 0;
+  std::string text;
+  Options options;
+};
+
+// `arguments` are UTF-8, the program's name first.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+std::string UsageText();
+
+}  // namespace uescape::cli

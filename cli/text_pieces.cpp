@@ -1,0 +1,126 @@
+#include "cli/text_pieces.h"
+
+#include <algorithm>
+
+#include "cp936/cp936_codec.h"
+
+namespace uescape::cli {
+namespace {
+
+constexpr unsigned char kCarriageReturn = '\r';
+constexpr unsigned char kLineFeed = '\n';
+
+bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the UTF-8 sequence that `lead` begins (1 for a byte that
+// begins none, which the reading then reports).
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// Whether a cut may fall right before bytes[at] (0 < at <= size), with
+// bytes[size] and on unknown.
+bool CutAllowed(const unsigned char* bytes, std::size_t size, std::size_t at, Encoding encoding) {
+  if (bytes[at - 1] == kCarriageReturn && (at == size || bytes[at] == kLineFeed)) return false;
+  if (encoding == Encoding::kGbk) return true;
+  if (at < size) return !IsContinuationByte(bytes[at]);
+  // At the end: the last sequence must be whole. A stray continuation
+  // byte or a byte that begins nothing is malformed whatever follows.
+  std::size_t lead = at;
+  while (lead > 0 && at - lead < 4 && IsContinuationByte(bytes[lead - 1])) --lead;
+  if (lead == 0 || at - lead == 4) return true;
+  return SequenceLength(bytes[lead - 1]) <= at - (lead - 1);
+}
+
+// A byte after which both the normalisation and the splitting begin afresh
+// (ASCII, and in code page 936 also 0x80, which stands alone or ends a
+// pair): anything but a CR, which may begin a CR LF.
+bool ClosesEverything(unsigned char byte, Encoding encoding) {
+  const unsigned char last = encoding == Encoding::kGbk ? 0x80 : 0x7F;
+  return byte <= last && byte != kCarriageReturn;
+}
+
+}  // namespace
+
+Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const std::size_t lowest = size > searched ? size - searched : 1;
+  for (std::size_t at = size; at >= lowest && at > 0; --at) {
+    if (ClosesEverything(bytes[at - 1], encoding) && CutAllowed(bytes, size, at, encoding)) {
+      return {at, PieceState{{}, bytes[at - 1] != kLineFeed}};
+    }
+  }
+  // No such byte: the latest place a cut may fall, within a character's
+  // length of the end.
+  for (std::size_t at = size; at > 0 && size - at < 8; --at) {
+    if (CutAllowed(bytes, size, at, encoding)) return {at, std::nullopt};
+  }
+  return {};
+}
+
+std::size_t PieceConverter::OutputRoom(std::size_t bytes) const {
+  // A unit for every byte at most, in UTF-8 too (no character gives more
+  // code page 936 bytes than it has, but for a line break, which is one
+  // unit), and with --lines an LF for each.
+  return StreamingOutputRoom(bytes) + (lines_ ? bytes + 1 : 0);
+}
+
+char* PieceConverter::ConvertLines(std::string_view text, StreamingConversion& conversion,
+                                   PieceState& state, char* out) const {
+  std::size_t at = 0;
+  for (std::size_t lineFeed; (lineFeed = text.find('\n', at)) != std::string_view::npos; at = lineFeed + 1) {
+    // A CR right before the LF belongs to the line break. A cut never
+    // falls between them, so it is in this piece.
+    std::size_t end = lineFeed;
+    if (end > at && text[end - 1] == '\r') --end;
+    out = conversion.Finish(conversion.Convert(text.substr(at, end - at), out));
+    *out++ = '\n';
+    state.lineOpen = false;
+  }
+  if (at < text.size()) {
+    out = conversion.Convert(text.substr(at), out);
+    state.lineOpen = true;
+  }
+  return out;
+}
+
+PieceResult PieceConverter::Convert(std::string_view piece, PieceState start, bool startsText,
+                                    bool endsText, char* out) {
+  PieceResult result{out, start, std::nullopt};
+  std::string_view text = piece;
+  if (encoding_ == Encoding::kUtf8) {
+    std::string_view utf8 = piece;
+    if (startsText && utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      utf8.remove_prefix(kByteOrderMark.size());
+    }
+    cp936_.resize(std::max(cp936_.size(), EncodedRoom(utf8.size())));
+    char* encoded = cp936_.data();
+    const std::size_t read = EncodeWellFormedUtf8(utf8, encoded);
+    if (read < utf8.size()) {
+      result.malformedAt = piece.size() - utf8.size() + read;
+      endsText = true;  // what comes before it is converted as a whole text
+    }
+    text = std::string_view(cp936_.data(), static_cast<std::size_t>(encoded - cp936_.data()));
+  }
+  StreamingConversion conversion(start.carry);
+  if (lines_) {
+    out = ConvertLines(text, conversion, result.state, out);
+    if (endsText && result.state.lineOpen) {
+      out = conversion.Finish(out);
+      *out++ = '\n';
+      result.state.lineOpen = false;
+    }
+  } else {
+    out = conversion.Convert(text, out);
+    if (endsText) out = conversion.Finish(out);
+  }
+  result.state.carry = conversion.carry();
+  result.end = out;
+  return result;
+}
+
+}  // namespace uescape::cli

@@ -1,0 +1,82 @@
+// How the filter cuts a text into pieces and converts each one.
+//
+// A text (one file, or standard input) is read in pieces of up to a few
+// hundred kilobytes, converted on several threads and written in order.
+// A cut never falls between a CR and an LF, nor, in UTF-8, inside a
+// character. Most cuts fall right after a byte that closes whatever the
+// conversion had open (an ASCII byte other than CR), so that the piece
+// after it starts afresh and can be converted at once, side by side with
+// the one before; where a long stretch has no such byte, the piece after
+// the cut goes on from the state the piece before it ends in, and has to
+// wait for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/streaming_conversion.h"
+
+namespace uescape::cli {
+
+enum class Encoding { kUtf8, kGbk };
+
+// What a piece leaves open for the next piece of its text.
+struct PieceState {
+  StreamingConversion::Carry carry;
+  // With --lines: some of the current line has been converted already.
+  bool lineOpen = false;
+
+  bool operator==(const PieceState&) const = default;
+};
+
+struct Cut {
+  // Where the piece ends: 0 when the bytes so far allow no cut (too few).
+  std::size_t at = 0;
+  // The piece after the cut starts in this state, known without the
+  // pieces before it; otherwise it goes on from where they end.
+  std::optional<PieceState> nextStarts;
+};
+
+// Where to end a piece of `bytes`, the start of what is left of a text
+// that goes on after them: at the last place in the final `searched`
+// bytes after which the next piece starts afresh, or else as late as a
+// cut may fall.
+Cut ChooseCut(std::string_view bytes, Encoding encoding, std::size_t searched);
+
+// The bytes of UTF-8's byte-order mark, which a text drops at its start.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct PieceResult {
+  char* end;  // the end of the escapes written
+  PieceState state;
+  // UTF-8: the offset in the piece of the first byte that begins no
+  // well-formed sequence; the escapes are then those of the text as if it
+  // ended right before it.
+  std::optional<std::size_t> malformedAt;
+};
+
+// Converts pieces, one at a time, on one thread.
+class PieceConverter {
+ public:
+  PieceConverter(Encoding encoding, bool lines) : encoding_(encoding), lines_(lines) {}
+
+  // The room Convert needs in `out` for a piece of `bytes` bytes.
+  std::size_t OutputRoom(std::size_t bytes) const;
+
+  // Converts `piece`, which starts in `start` (a text's first piece:
+  // PieceState{} and `startsText`) and, with `endsText`, ends its text.
+  PieceResult Convert(std::string_view piece, PieceState start, bool startsText, bool endsText, char* out);
+
+ private:
+  char* ConvertLines(std::string_view cp936, StreamingConversion& conversion, PieceState& state,
+                     char* out) const;
+
+  Encoding encoding_;
+  bool lines_;
+  std::string cp936_;  // a UTF-8 piece in code page 936
+};
+
+}  // namespace uescape::cli
