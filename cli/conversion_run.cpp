@@ -71,12 +71,16 @@ class Writer {
 
   int Finish() {
     progress_.Clear();
+    if (failed_) {
+      output_.Discard();  // a file named with -o stays as it was
+      return 1;
+    }
     std::string error;
     if (!output_.Commit(error)) {
       Message(output_.name() + ": " + error);
       return 1;
     }
-    return failed_ ? 1 : 0;
+    return 0;
   }
 
   PieceConverter& converter() { return converter_; }

@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""The real uescape-cli, run from outside as a user runs it: files, pipes,
+options, bad input and what it leaves behind.
+
+    filter_test.py PROGRAM [VERSION]
+
+PROGRAM is the filter; under Wine, set UESCAPE_CLI_WRAPPER=wine (the
+Windows build then gets relative file names, which Wine maps to this
+machine's folders, and the tests that need a POSIX system are skipped).
+"""
+import os
+import pty
+import random
+import resource
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.path.abspath(sys.argv.pop(1))
+VERSION = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith('-') else None
+WRAPPER = os.environ.get('UESCAPE_CLI_WRAPPER', '').split()
+UNDER_WINE = bool(WRAPPER)
+
+
+def gbk(text):
+    return text.encode('gbk')
+
+
+class Filter(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix='uescape-cli-test-')
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, name, data):
+        with open(os.path.join(self.folder, name), 'wb') as file:
+            file.write(data)
+        return name
+
+    def read(self, name):
+        with open(os.path.join(self.folder, name), 'rb') as file:
+            return file.read()
+
+    def run_filter(self, *arguments, stdin=b'', timeout=120):
+        done = subprocess.run(WRAPPER + [PROGRAM, *arguments], input=stdin, cwd=self.folder,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        return done.returncode, done.stdout, done.stderr.decode('utf-8', 'replace')
+
+    def assertSameRun(self, got, expected):
+        """Compares runs with long outputs without asking for a diff of them."""
+        if got == expected:
+            return
+        at = next((i for i, (a, b) in enumerate(zip(got[1], expected[1])) if a != b),
+                  min(len(got[1]), len(expected[1])))
+        self.fail(f'status {got[0]} (expected {expected[0]}), stderr {got[2]!r} ({expected[2]!r}), '
+                  f'{len(got[1])} bytes out ({len(expected[1])}), first difference at byte {at}')
+
+    def assertOneMessage(self, stderr, *parts):
+        lines = stderr.splitlines()
+        self.assertEqual(len(lines), 1, stderr)
+        self.assertTrue(lines[0].startswith('uescape-cli: '), stderr)
+        for part in parts:
+            self.assertIn(part, lines[0])
+
+    def test_converts_text_as_a_click_does(self):
+        cases = [
+            # (options, input, escapes)
+            ([], 'Hello 123\r\n中文，测试。\n'.encode(),
+             rb'\u0068\u00F0\u006C\u006C\u00BA\u7C14\u4E00\u4E8C\u4E09\uFFFF\u4E2D\u6587\u6D4B\u8BD5\u3002\uFFFF'),
+            # UTF-8: every line break as CR LF, a leading byte-order mark
+            # dropped, what code page 936 cannot hold as "?", NUL too.
+            ([], b'a\rb\nc\r\nd', rb'\u00E2\uFFFF\u0062\uFFFF\u0063\uFFFF\u0064'),
+            ([], '\ufeffa'.encode(), rb'\u00E2'),
+            ([], '😀'.encode(), rb'\u4DFF'),
+            ([], b'a\0b', rb'\u00E2\u4DFF\u0062'),
+            ([], '€'.encode(), rb'\u20AC'),
+            ([], b'', b''),
+            # GBK: the bytes as they stand; a lead byte at the end dropped;
+            # NUL a byte that yields nothing; 0x1A read like any other.
+            (['-f', 'gbk'], bytes.fromhex('D6D0 8041 0D0A B0'), rb'\u4E2D\u20AC\u00E2\uFFFF'),
+            (['--from-code=CP936'], b'a\0b', rb'\u00E2\u0062'),
+            (['-f', 'Gbk'], b'a\x1ab', rb'\u00E2\u001A\u0062'),
+            (['-f', 'utf8'], b'A', rb'\u00E2'),
+            # --lines: one output line per input line, LF on every platform.
+            (['--lines'], b'Ab\r\n\nc', b'\\u00E2\\u0062\n\n\\u0063\n'),
+            (['--lines'], b'a\rb', b'\\u00E2\n\\u0062\n'),
+            (['--lines', '-f', 'gbk'], b'a\rb\n', b'\\u00E2\\uFFFF\\u0062\n'),
+            (['--lines', '-f', 'gbk'], bytes.fromhex('61 B0 0A 62'), b'\\u00E2\n\\u0062\n'),
+            (['--lines'], b'', b''),
+        ]
+        for options, data, escapes in cases:
+            with self.subTest(options=options, data=data):
+                self.assertEqual(self.run_filter(*options, stdin=data), (0, escapes, ''))
+                name = self.write('input.txt', data)
+                self.assertEqual(self.run_filter(*options, name), (0, escapes, ''))
+                self.assertEqual(self.run_filter(*options, '-', stdin=data), (0, escapes, ''))
+
+    def test_each_file_is_a_text_of_its_own(self):
+        first = self.write('first.gbk', bytes.fromhex('61 B0'))
+        second = self.write('second.gbk', bytes.fromhex('A1 61'))
+        both = self.write('both.gbk', bytes.fromhex('61 B0 A1 61'))
+        alone = [self.run_filter('-f', 'gbk', name)[1] for name in (first, second)]
+        status, together, _ = self.run_filter('-f', 'gbk', first, '-', second, stdin=b'1')
+        self.assertEqual(status, 0)
+        self.assertEqual(together, alone[0] + rb'\u4E00' + alone[1])
+        self.assertNotEqual(together, self.run_filter('-f', 'gbk', both)[1] + rb'\u4E00')
+
+    def test_chinese_file_names(self):
+        name = self.write('中文名字.txt', '中'.encode())
+        self.assertEqual(self.run_filter(name), (0, rb'\u4E2D', ''))
+
+    def test_help_and_version(self):
+        status, out, err = self.run_filter('--help')
+        self.assertEqual((status, err), (0, ''))
+        self.assertTrue(out.startswith(b'Usage: uescape-cli [OPTION...] [FILE...]'), out)
+        self.assertEqual(self.run_filter('-h')[1], out)
+        if VERSION:
+            self.assertEqual(self.run_filter('--version'), (0, f'uescape-cli {VERSION}\n'.encode(), ''))
+
+    def test_usage_errors(self):
+        for arguments, part in [(['--frobnicate'], '--frobnicate'), (['-f', 'latin1'], 'latin1'),
+                                (['-f'], '-f'), (['--threads', 'many'], 'many'), (['-o'], '-o')]:
+            with self.subTest(arguments=arguments):
+                status, out, err = self.run_filter(*arguments, stdin=b'a')
+                self.assertEqual((status, out), (2, b''))
+                self.assertOneMessage(err, part)
+
+    def test_inputs_that_cannot_be_read(self):
+        good = self.write('good.txt', b'a')
+        os.mkdir(os.path.join(self.folder, 'folder'))
+        for bad in ['missing.txt', 'folder']:
+            with self.subTest(bad=bad):
+                status, out, err = self.run_filter(good, bad, good)
+                self.assertEqual((status, out), (1, rb'\u00E2\u00E2'))
+                self.assertOneMessage(err, bad)
+
+    def test_input_that_is_not_utf8(self):
+        for data, offset in [(b'ab\xffcd', 2), (b'a\xe4\xb8', 1), (b'ab\xed\xa0\x80', 2), (b'\xc0\x80', 0),
+                             (b'x' * 700000 + b'\xfe', 700000)]:
+            with self.subTest(offset=offset):
+                status, out, err = self.run_filter(stdin=data)
+                self.assertEqual(status, 1)
+                expected = self.run_filter(stdin=data[:offset])[1]
+                self.assertEqual(out, expected)
+                self.assertOneMessage(err, f'at byte {offset} ', '-f gbk')
+
+    def test_output_file_replaced_only_on_success(self):
+        self.write('out.txt', b'old')
+        good = self.write('good.txt', b'a')
+        self.assertEqual(self.run_filter('-o', 'out.txt', good), (0, b'', ''))
+        self.assertEqual(self.read('out.txt'), rb'\u00E2')
+        status, _, err = self.run_filter('--output=out.txt', good, 'missing.txt')
+        self.assertEqual(status, 1)
+        self.assertOneMessage(err, 'missing.txt')
+        self.assertEqual(self.read('out.txt'), rb'\u00E2')
+        self.write('bad.txt', b'\xff')
+        self.assertEqual(self.run_filter('-o', 'out.txt', 'bad.txt')[0], 1)
+        self.assertEqual(self.read('out.txt'), rb'\u00E2')
+        self.assertEqual(sorted(os.listdir(self.folder)), ['bad.txt', 'good.txt', 'out.txt'])
+
+    def test_output_folder_that_does_not_exist(self):
+        good = self.write('good.txt', b'a')
+        status, out, err = self.run_filter('-o', os.path.join('nowhere', 'out.txt'), good)
+        self.assertEqual((status, out), (1, b''))
+        self.assertOneMessage(err, 'out.txt')
+        self.assertEqual(sorted(os.listdir(self.folder)), ['good.txt'])
+
+    @unittest.skipIf(UNDER_WINE, 'no /dev/full')
+    def test_full_disk_is_an_error(self):
+        name = self.write('big.txt', b'abc' * 400000)
+        for threads in ['1', '2']:
+            with open('/dev/full', 'wb') as full:
+                done = subprocess.run([PROGRAM, '--threads', threads, name], cwd=self.folder, stdout=full,
+                                      stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual(done.returncode, 1)
+            self.assertOneMessage(done.stderr.decode(), 'standard output', 'No space left on device')
+
+    def test_a_reader_that_goes_away_ends_it_quietly_and_at_once(self):
+        name = self.write('big.txt', ('中文 Text 123\n' * 2000000).encode())
+        started = time.monotonic()
+        process = subprocess.Popen(WRAPPER + [PROGRAM, name], cwd=self.folder, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.assertEqual(len(process.stdout.read(12)), 12)
+        process.stdout.close()
+        process.wait(timeout=60)
+        self.assertEqual(process.stderr.read(), b'')
+        process.stderr.close()
+        self.assertNotEqual(process.returncode, 0)
+        self.assertLess(time.monotonic() - started, 30)
+
+    def test_large_inputs_give_the_same_escapes_on_any_number_of_threads(self):
+        rng = random.Random(20)
+        pieces = ['中', '文', '，', 'a', 'B', '7', ' ', '\r\n', '\n', '€', '😀']
+        text = ''.join(rng.choice(pieces) for _ in range(1500000))
+        # GBK where no ASCII byte comes for long stretches, so that pieces
+        # must go on from where the one before ended, with the walk's pairs
+        # shifted by a lone lead byte at the start.
+        runs = bytes.fromhex('B0') + bytes.fromhex('D6D0') * 300000 + b'x' + bytes.fromhex('CEC4') * 200000
+        for options, data in [([], text.encode()), (['--lines'], text.encode()),
+                              (['-f', 'gbk'], text.encode('gbk', 'replace')), (['-f', 'gbk'], runs),
+                              (['-f', 'gbk', '--lines'], runs)]:
+            with self.subTest(options=options, size=len(data)):
+                name = self.write('large.txt', data)
+                reference = self.run_filter(*options, '--threads', '1', name)
+                self.assertEqual(reference[0], 0)
+                for threads in ['2', '5']:
+                    self.assertSameRun(self.run_filter(*options, '--threads', threads, name), reference)
+                self.assertSameRun(self.run_filter(*options, stdin=data), reference)
+
+    @unittest.skipIf(UNDER_WINE, 'measured where the system reports it')
+    def test_memory_stays_small_whatever_the_input(self):
+        # 400 MB down a pipe, measured by a Python of its own: a process's
+        # peak memory counts that of the process that started it, until it
+        # runs a program of its own, and this one holds large texts.
+        pipeline = f"yes 'Hello 世界 123' | head -c 399999987 | '{PROGRAM}' | tail -c 6"
+        measure = ('import resource, subprocess, sys\n'
+                   'done = subprocess.run(sys.argv[1], shell=True, stdout=subprocess.PIPE)\n'
+                   'print(done.stdout.decode(), resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n')
+        done = subprocess.run([sys.executable, '-c', measure, pipeline], stdout=subprocess.PIPE, timeout=300)
+        escape, peak_kib = done.stdout.split()
+        self.assertEqual(escape, rb'\uFFFF')
+        self.assertLess(int(peak_kib), 64 * 1024, f'{int(peak_kib)} KiB')
+
+    @unittest.skipIf(UNDER_WINE, 'a terminal from pty')
+    def test_progress_line_on_a_terminal_for_a_long_run(self):
+        controller, terminal = pty.openpty()
+        reader, writer = os.pipe()
+        process = subprocess.Popen([PROGRAM], stdin=reader, stdout=subprocess.DEVNULL, stderr=terminal)
+        os.close(reader)
+        os.close(terminal)
+        os.write(writer, b'a\n' * 100000)
+        time.sleep(1.6)
+        os.write(writer, b'a\n' * 100000)
+        time.sleep(0.4)
+        os.write(writer, b'a\n' * 100000)
+        os.close(writer)
+        shown = b''
+        while True:
+            ready, _, _ = select.select([controller], [], [], 10)
+            try:
+                chunk = os.read(controller, 4096) if ready else b''
+            except OSError:
+                chunk = b''
+            if not chunk:
+                break
+            shown += chunk
+        self.assertEqual(process.wait(timeout=10), 0)
+        os.close(controller)
+        self.assertIn(b'uescape-cli: ', shown)
+        self.assertIn(b'B/s', shown)
+        # Gone at the end: the last thing written blanks the line.
+        self.assertRegex(shown, rb'\r +\r$')
+
+    def test_short_runs_show_no_progress_line(self):
+        if UNDER_WINE:
+            self.skipTest('a terminal from pty')
+        controller, terminal = pty.openpty()
+        name = self.write('small.txt', b'abc')
+        done = subprocess.run([PROGRAM, name], cwd=self.folder, stdout=subprocess.PIPE, stderr=terminal, timeout=30)
+        os.close(terminal)
+        shown = b''
+        if select.select([controller], [], [], 0.2)[0]:
+            try:
+                shown = os.read(controller, 4096)
+            except OSError:  # nothing was written, and no one holds the terminal now
+                pass
+        os.close(controller)
+        self.assertEqual(shown, b'')
+        self.assertEqual(done.returncode, 0)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
