@@ -108,6 +108,32 @@ class Filter(unittest.TestCase):
         self.assertEqual(together, alone[0] + rb'\u4E00' + alone[1])
         self.assertNotEqual(together, self.run_filter('-f', 'gbk', both)[1] + rb'\u4E00')
 
+    def test_a_pipe_that_brings_text_in_bits(self):
+        # Each bit is read on its own: a CR LF or a character split between
+        # two reads is still one, and escapes come out as the text comes in.
+        for options, bits, escapes in [
+                ([], [b'a\r', b'\nb', '中'.encode()[:1], '中'.encode()[1:]], rb'\u00E2\uFFFF\u0062\u4E2D'),
+                (['--lines', '-f', 'gbk'], [b'a\r', b'\nb\r', b'c\n'], b'\\u00E2\n\\u0062\\uFFFF\\u0063\n'),
+                (['-f', 'gbk'], [bytes.fromhex('D6'), bytes.fromhex('D0 31')], rb'\u4E2D\u4E00'),
+                # No ASCII letter to cut after: the CR itself must not end a piece.
+                ([], ['中\r'.encode(), '\n中'.encode()], rb'\u4E2D\uFFFF\u4E2D'),
+                (['--lines', '-f', 'gbk'], [bytes.fromhex('D6D0 0D'), bytes.fromhex('0A D6D0')],
+                 b'\\u4E2D\n\\u4E2D\n')]:
+            with self.subTest(options=options):
+                process = subprocess.Popen(WRAPPER + [PROGRAM, *options], stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                for bit in bits:
+                    process.stdin.write(bit)
+                    process.stdin.flush()
+                    time.sleep(0.3)
+                first = process.stdout.read1(100) if bits else b''
+                process.stdin.close()
+                rest = process.stdout.read()
+                self.assertEqual((process.wait(timeout=30), first + rest, process.stderr.read()), (0, escapes, b''))
+                self.assertNotEqual(first, b'', 'nothing written until the input ended')
+                process.stdout.close()
+                process.stderr.close()
+
     def test_chinese_file_names(self):
         name = self.write('中文名字.txt', '中'.encode())
         self.assertEqual(self.run_filter(name), (0, rb'\u4E2D', ''))
