@@ -35,9 +35,13 @@ bool CutAllowed(const unsigned char* bytes, std::size_t size, std::size_t at, En
   return SequenceLength(bytes[lead - 1]) <= at - (lead - 1);
 }
 
-// A byte after which both the normalisation and the splitting begin afresh
-// (ASCII, and in code page 936 also 0x80, which stands alone or ends a
-// pair): anything but a CR, which may begin a CR LF.
+// A byte after which the conversion has nothing open, so that the piece
+// after a cut there can start afresh: one that ends a character in both
+// walks of code page 936 (ASCII, and 0x80, which stands alone or ends a
+// pair) and in UTF-8 (ASCII), but not a CR, which may begin a CR LF. (In
+// UTF-8 every whole character would do for the conversion, but one that
+// code page 936 leaves out, such as the byte-order mark, would leave a
+// line of --lines looking empty where the cut says it is not.)
 bool ClosesEverything(unsigned char byte, Encoding encoding) {
   const unsigned char last = encoding == Encoding::kGbk ? 0x80 : 0x7F;
   return byte <= last && byte != kCarriageReturn;

@@ -7,8 +7,8 @@
 // conversion had open (an ASCII byte other than CR), so that the piece
 // after it starts afresh and can be converted at once, side by side with
 // the one before; where a long stretch has no such byte, the piece after
-// the cut goes on from the state the piece before it ends in, and has to
-// wait for it.
+// the cut goes on from the state the piece before it ends in, and waits
+// for it.
 #pragma once
 
 #include <cstddef>
