@@ -22,7 +22,8 @@ import unittest
 
 PROGRAM = os.path.abspath(sys.argv.pop(1))
 VERSION = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith('-') else None
-WRAPPER = os.environ.get('UESCAPE_CLI_WRAPPER', '').split()
+WRAPPER = [os.path.abspath(part) if os.path.exists(part) else part
+           for part in os.environ.get('UESCAPE_CLI_WRAPPER', '').split()]
 UNDER_WINE = bool(WRAPPER)
 
 
@@ -45,9 +46,15 @@ class Filter(unittest.TestCase):
             return file.read()
 
     def run_filter(self, *arguments, stdin=b'', timeout=120):
-        done = subprocess.run(WRAPPER + [PROGRAM, *arguments], input=stdin, cwd=self.folder,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
-        return done.returncode, done.stdout, done.stderr.decode('utf-8', 'replace')
+        # Output to files, not pipes: under Wine, helper processes that the
+        # program's start brings up hold inherited pipes open for seconds
+        # after it has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            status = subprocess.run(WRAPPER + [PROGRAM, *arguments], input=stdin, cwd=self.folder,
+                                    stdout=out, stderr=err, timeout=timeout).returncode
+            out.seek(0)
+            err.seek(0)
+            return status, out.read(), err.read().decode('utf-8', 'replace')
 
     def assertSameRun(self, got, expected):
         """Compares runs with long outputs without asking for a diff of them."""
