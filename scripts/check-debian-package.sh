@@ -34,12 +34,14 @@ icons=""
 for size in 128 16 256 32 48 64; do
   icons+=" ./usr/share/icons/hicolor/${size}x${size}/apps/uescape.png"
 done
-expected="./usr/bin/uescape ./usr/share/applications/uescape.desktop\
+expected="./usr/bin/uescape ./usr/bin/uescape-cli ./usr/share/applications/uescape.desktop\
  ./usr/share/doc/uescape/changelog.gz ./usr/share/doc/uescape/copyright$icons\
- ./usr/share/icons/hicolor/scalable/apps/uescape.svg ./usr/share/man/man1/uescape.1.gz "
-check "files: the program, its menu entry, its icons, its manual page and documents" test "$files" = "$expected"
+ ./usr/share/icons/hicolor/scalable/apps/uescape.svg ./usr/share/man/man1/uescape-cli.1.gz\
+ ./usr/share/man/man1/uescape.1.gz "
+check "files: the programs, the menu entry, the icons, the manual pages and documents" test "$files" = "$expected"
 [ "$files" = "$expected" ] || echo "  holds: $files"
 check "program is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape$' <<<"$listing"
+check "filter is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape-cli$' <<<"$listing"
 
 unpacked=$out/unpacked
 dpkg-deb -x "$deb" "$unpacked"
@@ -56,20 +58,24 @@ check "menu entry has keywords, English and Chinese" \
   bash -c "grep -q '^Keywords=' '$desktop' && grep -q '^Keywords\[zh_CN\]=' '$desktop'"
 check "manual page reads, with the version" \
   grep -q "UEscape $version" <(MANWIDTH=80 man -l "$unpacked/usr/share/man/man1/uescape.1.gz" 2>/dev/null)
+check "filter's manual page reads, with the version" \
+  grep -q "UEscape $version" <(MANWIDTH=80 man -l "$unpacked/usr/share/man/man1/uescape-cli.1.gz" 2>/dev/null)
 check "change log names the version" grep -q "^uescape ($version)" <(zcat "$unpacked/usr/share/doc/uescape/changelog.gz")
 check "copyright is machine-readable, MIT (Expat)" \
   bash -c "head -1 '$unpacked/usr/share/doc/uescape/copyright' | grep -q copyright-format && grep -q '^License: Expat' '$unpacked/usr/share/doc/uescape/copyright'"
 
 # Hardened: position independent, relocations read-only and resolved at start.
-program=$unpacked/usr/bin/uescape
-check "program is position independent" grep -q "Position-Independent Executable" <(readelf -h "$program")
-check "program resolves relocations at start (BIND_NOW)" grep -q "BIND_NOW" <(readelf -d "$program")
-check "program's relocations are read-only (RELRO)" grep -q "GNU_RELRO" <(readelf -l "$program")
-check "program calls the C library's checked functions" grep -q "_chk" <(nm -D "$program")
-check "program carries no compiler identification" bash -c "! readelf -S '$program' | grep -q '\.comment'"
+for name in uescape uescape-cli; do
+  program=$unpacked/usr/bin/$name
+  check "$name is position independent" grep -q "Position-Independent Executable" <(readelf -h "$program")
+  check "$name resolves relocations at start (BIND_NOW)" grep -q "BIND_NOW" <(readelf -d "$program")
+  check "$name's relocations are read-only (RELRO)" grep -q "GNU_RELRO" <(readelf -l "$program")
+  check "$name calls the C library's checked functions" grep -q "_chk" <(nm -D "$program")
+  check "$name carries no compiler identification" bash -c "! readelf -S '$program' | grep -q '\.comment'"
+  check "$name carries no symbols" grep -q 'stripped' <(file -L "$program" | grep -v 'not stripped')
+done
 check "lintian finds no error or warning" lintian --pedantic --fail-on error,warning "$deb"
 lintian --pedantic -I --display-info "$deb" 2>&1 | grep -v 'root privileges' | sed 's/^/  lintian: /' || true
-check "program carries no symbols" grep -q 'stripped' <(file -L "$unpacked/usr/bin/uescape" | grep -v 'not stripped')
 check "program carries no test switch" bash -c "! grep -q UESCAPE_TEST '$unpacked/usr/bin/uescape'"
 
 control=$(dpkg-deb -f "$deb" Package Version Depends)
@@ -83,6 +89,8 @@ done
 status=0
 QT_QPA_PLATFORM=offscreen timeout 2 "$unpacked/usr/bin/uescape" >/dev/null 2>&1 || status=$?
 check "packaged program starts and runs" test "$status" -eq 124
+
+check "packaged filter converts" test "$(printf 'A1' | "$unpacked/usr/bin/uescape-cli")" = '\u00E2\u4E00'
 
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 echo "$passed passed, $failed failed"

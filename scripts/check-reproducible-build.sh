@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the shipped executable again, in a build folder of its own, and
-# checks that it comes out byte for byte the same as the one in the given
-# folder (no link time stamp, no build path in the file). Then checks that
+# Builds the shipped executables (the window and the command-line filter)
+# again, in a build folder of its own, and checks that they come out byte
+# for byte the same as the ones in the given folder (no link time stamp,
+# no build path in the files). Then checks that
 # the executable is rebuilt when any file its resource script brings in
 # changes.
 #   check-reproducible-build.sh BUILD_FOLDER   (one configured with the windows preset)
@@ -15,24 +16,26 @@ pass() { echo "passed: $1"; passed=$((passed + 1)); }
 fail() { echo "FAILED: $1"; failed=$((failed + 1)); }
 
 cmake --preset windows -B "$second" -DUESCAPE_BUILD_TESTS=OFF -DUESCAPE_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$first" -j "$jobs" --target uescape >/dev/null
-cmake --build "$second" -j "$jobs" --target uescape >/dev/null
-a=$(sha256sum "$first/win32/UEscape.exe" | cut -d' ' -f1)
-b=$(sha256sum "$second/win32/UEscape.exe" | cut -d' ' -f1)
-echo "$first/win32/UEscape.exe: $(stat -c %s "$first/win32/UEscape.exe") bytes, SHA-256 $a"
-echo "$second/win32/UEscape.exe: $(stat -c %s "$second/win32/UEscape.exe") bytes, SHA-256 $b"
-if [ "$a" = "$b" ]; then
-  pass "two build folders give the same UEscape.exe"
-else
-  fail "two build folders give different executables"
-  cmp -l "$first/win32/UEscape.exe" "$second/win32/UEscape.exe" | head -5 || true
-fi
-for folder in "$first" "$second"; do
-  if grep -q -a -F "$(pwd)" "$folder/win32/UEscape.exe"; then
-    fail "$folder/win32/UEscape.exe holds a build path"
+cmake --build "$first" -j "$jobs" --target uescape uescape_cli >/dev/null
+cmake --build "$second" -j "$jobs" --target uescape uescape_cli >/dev/null
+for program in win32/UEscape.exe cli/uescape-cli.exe; do
+  a=$(sha256sum "$first/$program" | cut -d' ' -f1)
+  b=$(sha256sum "$second/$program" | cut -d' ' -f1)
+  echo "$first/$program: $(stat -c %s "$first/$program") bytes, SHA-256 $a"
+  echo "$second/$program: $(stat -c %s "$second/$program") bytes, SHA-256 $b"
+  if [ "$a" = "$b" ]; then
+    pass "two build folders give the same $(basename "$program")"
   else
-    pass "$folder/win32/UEscape.exe holds no build path"
+    fail "two build folders give different $(basename "$program") files"
+    cmp -l "$first/$program" "$second/$program" | head -5 || true
   fi
+  for folder in "$first" "$second"; do
+    if grep -q -a -F "$(pwd)" "$folder/$program"; then
+      fail "$folder/$program holds a build path"
+    else
+      pass "$folder/$program holds no build path"
+    fi
+  done
 done
 
 # Each file the resource script brings in, touched, rebuilds the executable.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the Qt program (build/qt/dist/) and checks
-# it; then builds the Windows executable that ships and packs it with a
-# read-me for Windows users into build/dist/UEscape-VERSION-windows-x64.zip;
+# it; then builds the Windows executables that ship (the window and the
+# command-line filter) and packs them with a read-me for Windows users into
+# build/dist/UEscape-VERSION-windows-x64.zip;
 # last, puts the web page beside it as build/dist/uescape.html.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,15 +14,16 @@ cmake --build --preset qt -j "$(nproc)" >/dev/null
 scripts/check-debian-package.sh build/qt
 
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target uescape >/dev/null
+cmake --build --preset windows -j "$(nproc)" --target uescape uescape_cli >/dev/null
 scripts/check-shipped-program.sh build/windows/win32/UEscape.exe
+scripts/check-shipped-program.sh build/windows/cli/uescape-cli.exe
 
 version=$(cat build/windows/uescape-version.txt)
 zip=UEscape-$version-windows-x64.zip
 
 rm -rf build/dist
 mkdir -p build/dist/UEscape
-cp build/windows/win32/UEscape.exe build/dist/UEscape/
+cp build/windows/win32/UEscape.exe build/windows/cli/uescape-cli.exe build/dist/UEscape/
 # Windows users open text files in Notepad: CR LF line ends, UTF-8 with a BOM.
 printf '\xEF\xBB\xBF' > build/dist/UEscape/README.txt
 sed 's/$/\r/' resources/README-Windows.txt >> build/dist/UEscape/README.txt
@@ -32,4 +34,4 @@ stamp=$(TZ=UTC0 git log -1 --format=%cd --date=format-local:'%Y-%m-%d %H:%M:%S' 
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)" --target uescape_page >/dev/null
 cp build/web/web/uescape.html build/dist/uescape.html
-ls -l "build/dist/$zip" build/dist/UEscape/UEscape.exe build/dist/uescape.html
+ls -l "build/dist/$zip" build/dist/UEscape/UEscape.exe build/dist/UEscape/uescape-cli.exe build/dist/uescape.html
