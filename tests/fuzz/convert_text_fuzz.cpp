@@ -1,32 +1,12 @@
 // The whole conversion with boxes in memory, against the literal procedure.
-// The literal lookup walks the whole table for every unit: its answers for
-// all units are read at start-up from the file the build worked them out
-// in (where there is none, they are remembered as they are asked for), so
-// that the fuzzer spends its time on new texts.
+// The literal lookup's answers come from known_literal_answers.h.
 #include "engine/convert_text.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/literal_model/literal_answers.h"
+#include "tests/fuzz/known_literal_answers.h"
 #include "tests/literal_model/literal_model.h"
 
-#ifndef UESCAPE_LITERAL_ANSWERS_FILE
-#define UESCAPE_LITERAL_ANSWERS_FILE ""
-#endif
-
-namespace {
-
-uescape::literal::LiteralAnswers& Answers() {
-  static uescape::literal::LiteralAnswers answers(UESCAPE_LITERAL_ANSWERS_FILE);
-  return answers;
-}
-
-uescape::literal::Text KnownAnswer(const uescape::literal::Text& unit, uescape::literal::WalkRule) {
-  return Answers().EscapeOf(unit);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Answers();
+  uescape::fuzzing::Answers();
   return 0;
 }
 
@@ -40,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   ConvertText(programIn, programOut);
   fuzzing::CheckingBox modelIn(text, programIn.writes());
   fuzzing::RecordingBox modelOut("before", escapesRoom);
-  literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &KnownAnswer);
+  literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &fuzzing::KnownAnswer);
   modelIn.ExpectEveryWriteMade();
   fuzzing::ExpectSame(View(programIn.text()), View(modelIn.text()), "the input box", text);
   fuzzing::ExpectSame(View(programOut.text()), View(modelOut.text()), "the output box", text);

@@ -14,28 +14,11 @@
 
 #include "engine/streaming_conversion.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/literal_model/literal_answers.h"
+#include "tests/fuzz/known_literal_answers.h"
 #include "tests/literal_model/literal_model.h"
 
-#ifndef UESCAPE_LITERAL_ANSWERS_FILE
-#define UESCAPE_LITERAL_ANSWERS_FILE ""
-#endif
-
-namespace {
-
-uescape::literal::LiteralAnswers& Answers() {
-  static uescape::literal::LiteralAnswers answers(UESCAPE_LITERAL_ANSWERS_FILE);
-  return answers;
-}
-
-uescape::literal::Text KnownAnswer(const uescape::literal::Text& unit, uescape::literal::WalkRule) {
-  return Answers().EscapeOf(unit);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Answers();
+  uescape::fuzzing::Answers();
   return 0;
 }
 
@@ -67,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::string modelText = text;
   std::replace(modelText.begin(), modelText.end(), '\0', '\n');
   fuzzing::RecordingBox modelIn(modelText), modelOut("", 6 * text.size());
-  literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &KnownAnswer);
+  literal::ConvertText(modelIn, modelOut, literal::kEuroStandsAlone, &fuzzing::KnownAnswer);
   fuzzing::ExpectSame(std::string_view(escapes), View(modelOut.text()), "the one-pass conversion", text);
   return 0;
 }
