@@ -14,6 +14,7 @@ import random
 import resource
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -193,6 +194,22 @@ class Filter(unittest.TestCase):
         self.assertEqual(self.run_filter('-o', 'out.txt', 'bad.txt')[0], 1)
         self.assertEqual(self.read('out.txt'), rb'\u00E2')
         self.assertEqual(sorted(os.listdir(self.folder)), ['bad.txt', 'good.txt', 'out.txt'])
+
+    @unittest.skipIf(UNDER_WINE, 'signals are POSIX')
+    def test_an_interrupted_run_leaves_the_output_file_as_it_was(self):
+        self.write('out.txt', b'old')
+        process = subprocess.Popen([PROGRAM, '-o', 'out.txt'], cwd=self.folder, stdin=subprocess.PIPE)
+        process.stdin.write(b'abc')
+        process.stdin.flush()
+        deadline = time.monotonic() + 10
+        while len(os.listdir(self.folder)) < 2 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(len(os.listdir(self.folder)), 2, 'no file written beside out.txt')
+        process.send_signal(signal.SIGINT)
+        self.assertEqual(process.wait(timeout=10), -signal.SIGINT)
+        process.stdin.close()
+        self.assertEqual(os.listdir(self.folder), ['out.txt'])
+        self.assertEqual(self.read('out.txt'), b'old')
 
     def test_output_folder_that_does_not_exist(self):
         good = self.write('good.txt', b'a')
