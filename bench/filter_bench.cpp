@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "cp936/cp936_codec.h"
 #include "engine/convert_text.h"
 #include "engine/escape_lookup.h"
 #include "tests/support/plain_text_box.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::string gbkFile = folder + "/mixed-256MiB.gbk";
   const std::string sampleFile = folder + "/mixed-16MiB.gbk";
+  const std::string utf8File = folder + "/mixed-256MiB.utf8";
   // The text is made by a child process, so that this one is still small
   // when it starts the filter: a child's peak memory counts its parent's
   // until it has started a program of its own.
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
     const std::string text = uescape::testing::MixedGbkText(kTextBytes, 256);
     WriteFile(gbkFile, text);
     WriteFile(sampleFile, std::string_view(text).substr(0, kToolSampleBytes));
+    const uescape::Text utf8 = uescape::DecodeToBoxText(text);
+    WriteFile(utf8File, std::string_view(utf8.data(), utf8.size()));
     _exit(0);
   } else {
     waitpid(maker, nullptr, 0);
@@ -161,7 +165,10 @@ int main(int argc, char** argv) {
   const Run filterAll = Best(3, {cli, "-f", "gbk", gbkFile}, "/dev/null");
   const Run filterOne = Best(3, {cli, "-f", "gbk", "--threads", "1", gbkFile}, "/dev/null");
   const Run filterPipe = Best(3, {cli, "-f", "gbk"}, gbkFile);
-  if (filterAll.status != 0 || filterOne.status != 0 || filterPipe.status != 0) {
+  const Run filterUtf8 = Best(3, {cli, utf8File}, "/dev/null");
+  const Run filterUtf8One = Best(3, {cli, "--threads", "1", utf8File}, "/dev/null");
+  if (filterAll.status != 0 || filterOne.status != 0 || filterPipe.status != 0 || filterUtf8.status != 0 ||
+      filterUtf8One.status != 0) {
     std::fprintf(stderr, "%s failed\n", cli.c_str());
     return 1;
   }
@@ -192,6 +199,12 @@ int main(int argc, char** argv) {
   Row("uescape-cli -f gbk FILE", allCores.c_str(), bytes, filterAll.seconds, bareRate, filterAll.peakKilobytes);
   Row("uescape-cli -f gbk --threads 1 FILE", "1", bytes, filterOne.seconds, bareRate, filterOne.peakKilobytes);
   Row("uescape-cli -f gbk < FILE", allCores.c_str(), bytes, filterPipe.seconds, bareRate, filterPipe.peakKilobytes);
+  // The same text in UTF-8 (more bytes: rated by the code page 936 bytes
+  // it stands for, so that the rows compare).
+  Row("uescape-cli FILE, the same text in UTF-8", allCores.c_str(), bytes, filterUtf8.seconds, bareRate,
+      filterUtf8.peakKilobytes);
+  Row("uescape-cli --threads 1 FILE, in UTF-8", "1", bytes, filterUtf8One.seconds, bareRate,
+      filterUtf8One.peakKilobytes);
 
   {
     uescape::testing::PlainTextBox input(text), output;
@@ -216,6 +229,7 @@ int main(int argc, char** argv) {
     Row("a Python script (16 MiB)", "1", sample, python.seconds, bareRate, 0);
   }
   std::remove(gbkFile.c_str());
+  std::remove(utf8File.c_str());
   std::remove(sampleFile.c_str());
   return 0;
 }

@@ -18,11 +18,14 @@ namespace uescape::cli {
 namespace {
 
 // Pieces of a quarter of a megabyte: their escapes (at most six bytes for
-// each byte) stay in the processor's caches, and even many pieces in
-// flight keep the program well within 64 MiB.
+// each byte, and a line feed for each with --lines) stay in the
+// processor's caches. At the most, a piece in flight holds 2 MiB (its
+// bytes and the room for its escapes) and a thread 0.5 MiB (a UTF-8 piece
+// in code page 936): 20 pieces and 16 threads stay under 50 MiB, and the
+// program under 64 MiB, whatever the input and the machine.
 constexpr std::size_t kPieceBytes = 256 << 10;
 constexpr unsigned kMostThreads = 16;
-constexpr std::size_t kMostPiecesInFlight = 24;
+constexpr std::size_t kMostPiecesInFlight = 20;
 
 void Message(const std::string& text) {
   std::fprintf(stderr, "uescape-cli: %s\n", text.c_str());
