@@ -60,14 +60,14 @@ class Writer {
   void Deliver(Piece& piece) {
     done_ += piece.size;
     progress_.Update(done_);
-    const std::string name = NameOf(options_.files.empty() ? "-" : options_.files[piece.input_index]);
-    if (failedInput_ == piece.input_index) return;  // the rest of an input that failed
-    if (!piece.readError.empty()) return Fail(piece.input_index, name + ": " + piece.readError);
+    const std::string name = NameOf(options_.files.empty() ? "-" : options_.files[piece.inputIndex]);
+    if (failedInput_ == piece.inputIndex) return;  // the rest of an input that failed
+    if (!piece.readError.empty()) return Fail(piece.inputIndex, name + ": " + piece.readError);
     if (!piece.converted) Convert(piece, converter_, piece.startsText ? PieceState{} : carried_);
     if (!output_.Write(piece.escapes.get(), piece.escapesLength)) WriteFailed();
     carried_ = piece.end;
     if (piece.malformedAt) {
-      Fail(piece.input_index, name + ": not UTF-8 at byte " + std::to_string(piece.offset + *piece.malformedAt) +
+      Fail(piece.inputIndex, name + ": not UTF-8 at byte " + std::to_string(piece.offset + *piece.malformedAt) +
                                   " (counted from 0); -f gbk reads code page 936");
     }
   }

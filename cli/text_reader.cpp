@@ -23,7 +23,7 @@ TextReader::TextReader(std::vector<std::string> names, Encoding encoding, std::s
 
 bool TextReader::OpenNext(Piece& piece) {
   const std::string& name = names_[next_];
-  piece.input_index = next_++;
+  piece.inputIndex = next_++;
   offset_ = 0;
   nextStart_ = PieceState{};
   left_.clear();
@@ -53,7 +53,7 @@ bool TextReader::Next(Piece& piece) {
     }
   }
   if (!piece.input) piece.input = std::make_unique<char[]>(pieceBytes_);
-  piece.input_index = next_ - 1;
+  piece.inputIndex = next_ - 1;
   piece.offset = offset_;
   piece.start = nextStart_;
   std::memcpy(piece.input.get(), left_.data(), left_.size());

@@ -24,7 +24,7 @@ struct Piece {
   std::size_t escapesLength = 0;
   bool converted = false;
 
-  std::size_t input_index = 0;  // which input (file) it belongs to
+  std::size_t inputIndex = 0;  // which input (file) it belongs to
   std::uint64_t offset = 0;     // of its first byte in that input
   bool startsText = false;
   bool endsText = false;
