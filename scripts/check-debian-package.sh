@@ -78,11 +78,13 @@ check "lintian finds no error or warning" lintian --pedantic --fail-on error,war
 lintian --pedantic -I --display-info "$deb" 2>&1 | grep -v 'root privileges' | sed 's/^/  lintian: /' || true
 check "program carries no test switch" bash -c "! grep -q UESCAPE_TEST '$unpacked/usr/bin/uescape'"
 
-control=$(dpkg-deb -f "$deb" Package Version Depends)
+control=$(dpkg-deb -f "$deb" Package Version Depends Recommends)
 check "version $version" grep -qx "Version: $version" <<<"$control"
 for dependency in libqt6widgets6 libicu qt6-qpa-plugins; do
   check "depends on $dependency" grep -q "$dependency" <<<"$control"
 done
+check "recommends a font with Chinese characters" \
+  grep -qx 'Recommends: fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei' <<<"$control"
 
 # Started as installed, offscreen: it must still be running after two
 # seconds (timeout's 124), not have failed to start.

@@ -5,7 +5,8 @@
 # apt-get as root (or through sudo).
 #   install-dependencies.sh [all | qt | wine | web]
 #     all   building and testing everything (the test command)
-#     qt    building and opening the Qt program
+#     qt    building and opening the Qt program (and a Chinese font, where
+#           the machine has none)
 #     wine  building the Windows program and opening it under Wine
 #     web   building the web page and opening it
 set -euo pipefail
@@ -60,6 +61,15 @@ for package in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   apt_install "${missing[@]}"
+fi
+
+if [ "$purpose" = qt ]; then
+  # The window's Chinese text, the button's caption "转换" among it, shows
+  # as empty boxes without a font that has Chinese characters: a fresh
+  # machine has none.
+  if ! command -v fc-list >/dev/null || [ -z "$(fc-list :lang=zh family)" ]; then
+    apt_install fonts-wqy-microhei
+  fi
 fi
 
 if [ "$purpose" = all ] || [ "$purpose" = web ]; then
