@@ -1,6 +1,9 @@
 # The page's WebAssembly module: Debian's Clang and LLD for wasm32-wasi,
 # over Debian's wasi-libc and libc++ for wasm32.
 set(CMAKE_SYSTEM_NAME WASI)
+# The platform's own file, so that CMake knows WASI (and says nothing of
+# an unknown system).
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/platform)
 set(CMAKE_SYSTEM_VERSION 1)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(triple wasm32-wasi)
