@@ -14,9 +14,9 @@
   const kOtherKey = 3;
 
   // What the page's tests and benchmark read: when its script started and
-  // when it became usable (milliseconds since the page was asked for), and
-  // how the program ended.
-  const status = { scriptStartMs: performance.now(), readyAfterMs: null, exitCode: null };
+  // when it became usable (milliseconds since the page was asked for), how
+  // the program ended, and what the browser lacks to run it.
+  const status = { scriptStartMs: performance.now(), readyAfterMs: null, exitCode: null, missing: null };
   window.uescapeStatus = status;
 
   const utf8Encoder = new TextEncoder();
@@ -353,9 +353,38 @@
     return bytes;
   }
 
+  // The program is WebAssembly with SIMD instructions: a browser without
+  // either cannot run it, and the page says so in a line of its own
+  // instead of showing nothing.
+  function sayWhatIsMissing(missing) {
+    status.missing = missing;
+    const line = document.createElement('div');
+    line.className = 'missing';
+    line.setAttribute('role', 'alert');
+    line.textContent = `此浏览器没有 ${missing}，UEscape 无法运行：Chrome 和 Edge 91、Firefox 89、Safari 16.4 ` +
+                       `及更新的版本都有。 This browser has no ${missing}, which UEscape needs: Chrome and ` +
+                       'Edge 91, Firefox 89, Safari 16.4 and later have it.';
+    document.body.append(line);
+  }
+
+  function compileProgram(bytes) {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.Module !== 'function') {
+      sayWhatIsMissing('WebAssembly');
+      return null;
+    }
+    try {
+      return new WebAssembly.Module(bytes);
+    } catch (error) {
+      if (!(error instanceof WebAssembly.CompileError)) throw error;
+      sayWhatIsMissing('WebAssembly SIMD');
+      return null;
+    }
+  }
+
   function start() {
     const bytes = decodeBase64(document.getElementById('uescape-module').textContent.trim());
-    const module = new WebAssembly.Module(bytes);
+    const module = compileProgram(bytes);
+    if (module === null) return;
     const instance = new WebAssembly.Instance(module, { uescape: pageImports, wasi_snapshot_preview1: wasiImports });
     program = instance.exports;
     document.addEventListener('keydown', onKeyDown, true);

@@ -19,9 +19,12 @@ export async function launchChromium() {
 // A tab with the page loaded from disk and the network off. `query` is
 // added to the page's address (the test build reads its switches there).
 // Every request the tab makes is kept in `requests`.
-export async function openPage(browser, pagePath, { query = '', viewport = { width: 1280, height: 900 } } = {}) {
+// `beforePage`, a function, runs in the tab before the page's own script.
+export async function openPage(browser, pagePath,
+                               { query = '', viewport = { width: 1280, height: 900 }, beforePage = null } = {}) {
   const context = await browser.newContext({ viewport });
   await context.setOffline(true);
+  if (beforePage !== null) await context.addInitScript(beforePage);
   const page = await context.newPage();
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
@@ -30,6 +33,7 @@ export async function openPage(browser, pagePath, { query = '', viewport = { wid
   const url = pathToFileURL(pagePath).href + query;
   await page.goto(url);
   await page.waitForFunction(() => window.uescapeStatus?.readyAfterMs !== null
+                                   || window.uescapeStatus?.missing
                                    || document.querySelector('.report') !== null);
   return { context, page, requests, errors, url };
 }

@@ -2,7 +2,7 @@
 // running out, in the test build, which takes them from its address.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchChromium, openPage, kTestPage, control, boxText, kInput, kButton, kOutput } from './chromium.mjs';
+import { launchChromium, openPage, kPage, kTestPage, control, boxText, kInput, kButton, kOutput } from './chromium.mjs';
 
 let browser;
 before(async () => { browser = await launchChromium(); });
@@ -80,6 +80,35 @@ test('Esc or Enter on the report closes it and ends the program with -1, never r
     assert.equal(await page.locator('.report').count(), 0, key);
     assert.equal(await page.evaluate(() => window.uescapeStatus.exitCode), -1, key);
     assert.equal(await page.locator('.window').count(), 0);
+    await context.close();
+  }
+});
+
+// A browser without WebAssembly, or whose WebAssembly cannot compile the
+// program's SIMD instructions, is told so in Chinese and English, and the
+// page still asks nothing of the network.
+test('a browser that cannot run the program says what it lacks', async () => {
+  const browsers = [
+    { missing: 'WebAssembly', beforePage: () => { delete window.WebAssembly; } },
+    {
+      missing: 'WebAssembly SIMD',
+      beforePage: () => {
+        WebAssembly.Module = function Module() { throw new WebAssembly.CompileError('invalid opcode 0xfd'); };
+      },
+    },
+  ];
+  for (const { missing, beforePage } of browsers) {
+    const { page, context, requests, errors } = await openPage(browser, kPage, { beforePage });
+    const line = await page.locator('.missing').textContent();
+    assert.ok(line.includes(`此浏览器没有 ${missing}，`), line);
+    assert.ok(line.includes(`This browser has no ${missing}, `), line);
+    assert.ok(line.includes('Firefox 89') && line.includes('Safari 16.4'), line);
+    assert.equal(await page.locator('.missing').getAttribute('role'), 'alert');
+    assert.ok(await page.locator('.missing').isVisible());
+    assert.equal(await page.locator('.window').count(), 0);
+    assert.equal(await page.evaluate(() => window.uescapeStatus.missing), missing);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(requests.filter((url) => !url.startsWith('file:')), []);
     await context.close();
   }
 });
