@@ -56,6 +56,28 @@ test('an append goes to the end wherever the caret or a selection is, and leaves
   await context.close();
 });
 
+// The user sees the new escapes: the output box is scrolled to its end
+// after an append, also when it was scrolled to its top and its caret
+// stood there.
+test('the output box shows its end after an append', async () => {
+  const { page, context } = await openPage(browser, kTestPage);
+  await setBoxText(page, kOutput, 'line\n'.repeat(200));
+  await page.evaluate(() => {
+    const box = document.querySelector('.control[data-unit="编辑框2"]');
+    box.setSelectionRange(0, 0);
+    box.scrollTop = 0;
+  });
+  await setBoxText(page, kInput, '中文'.repeat(500));
+  await clickConvert(page);
+  const { top, height, full } = await page.evaluate(() => {
+    const box = document.querySelector('.control[data-unit="编辑框2"]');
+    return { top: box.scrollTop, height: box.clientHeight, full: box.scrollHeight };
+  });
+  assert.ok(full > 2 * height, `${full} px of text in a box ${height} px high`);
+  assert.ok(top + height >= full - 1, `scrolled to ${top} of ${full - height}`);
+  await context.close();
+});
+
 test('a second click appends the same escapes again', async () => {
   const { page, context } = await openPage(browser, kTestPage);
   await control(page, kInput).fill('中1');

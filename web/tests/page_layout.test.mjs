@@ -2,6 +2,7 @@
 // how it looks, and the file it comes in.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { launchChromium, openPage, kPage, kScreenshotDir, control, kInput, kButton, kOutput,
@@ -27,6 +28,28 @@ test('the window is centred in the viewport, truncating, as on a screen', async 
                      `${viewport.width} x ${viewport.height}`);
     await context.close();
   }
+});
+
+test('the window is centred again when the viewport changes size', async () => {
+  const { page, context } = await openPage(browser, kPage, { viewport: { width: 1920, height: 1080 } });
+  await page.setViewportSize({ width: 1366, height: 768 });
+  await page.waitForFunction(() => document.querySelector('.window').getBoundingClientRect().left === 253);
+  assert.deepEqual(await panelRect(page), { left: 253, top: 6, width: 860, height: 755 });
+  await context.close();
+});
+
+// What the browser would add on its own to what is typed: spelling marks,
+// corrections, capitals at a sentence's start.
+test('the boxes neither check spelling nor correct or capitalise what is typed', async () => {
+  const { page, context } = await openPage(browser, kPage);
+  for (const name of [kInput, kOutput]) {
+    assert.deepEqual(await control(page, name).evaluate((box) => ({
+      spellcheck: box.spellcheck,
+      autocorrect: box.getAttribute('autocorrect'),
+      autocapitalize: box.getAttribute('autocapitalize'),
+    })), { spellcheck: false, autocorrect: 'off', autocapitalize: 'off' }, name);
+  }
+  await context.close();
 });
 
 test('a viewport smaller than the window scrolls to every control', async () => {
@@ -110,7 +133,23 @@ test('the file is one page that refers to nothing outside itself', async () => {
   const html = await readFile(kPage, 'utf8');
   const { size } = await stat(kPage);
   assert.ok(size <= 1.5 * 1024 * 1024, `${size} bytes`);
-  assert.match(html, /<meta http-equiv="Content-Security-Policy" content="default-src 'none'; /);
+  // The whole policy, directive by directive: nothing looser may be added.
+  const policy = html.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/)[1];
+  const directives = Object.fromEntries(policy.split(/;\s*/).map((part) => {
+    const [name, ...values] = part.split(/\s+/);
+    return [name, values];
+  }));
+  const hash = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
+  const script = html.match(/<script>([\s\S]*?)<\/script>/)[1];
+  const style = html.match(/<style>([\s\S]*?)<\/style>/)[1];
+  assert.deepEqual(directives, {
+    'default-src': ["'none'"],
+    'script-src': [hash(script), "'wasm-unsafe-eval'"],
+    'style-src': [hash(style)],
+    'img-src': ['data:'],
+    'base-uri': ["'none'"],
+    'form-action': ["'none'"],
+  });
   assert.match(html, new RegExp(`<meta name="generator" content="UEscape ${process.env.UESCAPE_VERSION.replace(/\./g, '\\.')}">`));
   for (const [, address] of html.matchAll(/\b(?:src|href)="([^"]*)"/g)) {
     assert.match(address, /^data:image\/png;base64,/);
