@@ -127,6 +127,10 @@ void MainWindow::CreateControls() {
       widget = button;
     }
     widget->setObjectName(QString::fromUtf8(unit->name.data(), static_cast<qsizetype>(unit->name.size())));
+    if (const ControlIdentity* identity = FindControl(unit->id)) {
+      widget->setAccessibleName(QString::fromUtf8(identity->accessibleName.data(),
+                                                  static_cast<qsizetype>(identity->accessibleName.size())));
+    }
     // Client-relative place and outer size, border included.
     widget->setGeometry(unit->left, unit->top, unit->width, unit->height);
     widget->setEnabled(!unit->disabled);

@@ -199,7 +199,8 @@
       });
       document.body.prepend(panel);
     },
-    make_control(kind, unitId, left, top, width, height, name, nameLength, caption, captionLength, disabled) {
+    make_control(kind, unitId, left, top, width, height, name, nameLength, caption, captionLength,
+                 accessibleName, accessibleNameLength, disabled) {
       const element = document.createElement(kind === kButtonKind ? 'button' : 'textarea');
       element.className = 'control';
       element.dataset.unit = stringAt(name, nameLength);
@@ -222,7 +223,8 @@
         element.autocomplete = 'off';
         element.setAttribute('autocorrect', 'off');
         element.setAttribute('autocapitalize', 'off');
-        element.setAttribute('aria-label', element.dataset.unit);
+        // The boxes have no visible label: a screen reader takes this one.
+        element.setAttribute('aria-label', stringAt(accessibleName, accessibleNameLength));
       }
       element.addEventListener('focus', () => { lastFocused = element; });
       panel.append(element);

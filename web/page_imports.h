@@ -16,11 +16,13 @@ extern "C" {
 // having no frame of its own, gives the panel.
 UESCAPE_PAGE_IMPORT(make_window) void MakeWindow(int width, int height);
 // A control of `kind` (0: edit box, 1: button), hidden, at its place
-// relative to the panel and with its outer size. Texts are UTF-8.
+// relative to the panel and with its outer size, and what a screen reader
+// calls it. Texts are UTF-8.
 UESCAPE_PAGE_IMPORT(make_control)
 void MakeControl(int kind, std::int32_t unitId, int left, int top, int width, int height,
                  const char* name, std::size_t nameLength, const char* caption,
-                 std::size_t captionLength, int disabled);
+                 std::size_t captionLength, const char* accessibleName, std::size_t accessibleNameLength,
+                 int disabled);
 UESCAPE_PAGE_IMPORT(show_control) void ShowControl(std::int32_t unitId);
 // Shows the panel, centred in the viewport.
 UESCAPE_PAGE_IMPORT(show_window) void ShowWindow();

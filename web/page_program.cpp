@@ -9,6 +9,7 @@
 #include "web/fatal_error_box_web.h"
 #include "web/page_imports.h"
 #include "web/web_edit_box.h"
+#include "window_model/control_identities.h"
 #include "window_model/startup_faults.h"
 #include "window_model/startup_steps.h"
 #include "window_model/window_rules.h"
@@ -34,9 +35,12 @@ bool BuildWindow(const WindowDescription& description) {
   if (window == nullptr) return false;
   page::MakeWindow(window->width, window->height);
   for (const UnitDescription* unit : CreationOrder(description)) {
+    const ControlIdentity* identity = FindControl(unit->id);
+    const std::string_view accessibleName = identity != nullptr ? identity->accessibleName : unit->name;
     page::MakeControl(unit->kind == UnitKind::kButton ? 1 : 0, unit->id, unit->left, unit->top,
                       unit->width, unit->height, unit->name.data(), unit->name.size(),
-                      unit->caption.data(), unit->caption.size(), unit->disabled ? 1 : 0);
+                      unit->caption.data(), unit->caption.size(), accessibleName.data(),
+                      accessibleName.size(), unit->disabled ? 1 : 0);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QAccessible>
 #include <QApplication>
 
 #include "tests/qt/open_window.h"
@@ -82,6 +83,26 @@ TEST(Layout, ControlsTheirPlacesKindsAndCaption) {
     EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(box->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
   }
+}
+
+// A screen reader hears "输入", "转换" and "输出", as the accessibility
+// layer reports them, not the units' names; nothing visible changes.
+TEST(Layout, ControlsHaveNamesForScreenReaders) {
+  OpenWindow open;
+  const std::pair<ControlIdentity, QAccessible::Role> controls[] = {
+      {kInputBox, QAccessible::EditableText},
+      {kConvertButton, QAccessible::Button},
+      {kOutputBox, QAccessible::EditableText},
+  };
+  for (const auto& [identity, role] : controls) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(open.window().Control(identity));
+    ASSERT_NE(accessible, nullptr) << identity.name;
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), identity.accessibleName) << identity.name;
+    EXPECT_EQ(accessible->role(), role) << identity.name;
+  }
+  EXPECT_EQ(kInputBox.accessibleName, "输入");
+  EXPECT_EQ(kConvertButton.accessibleName, "转换");
+  EXPECT_EQ(kOutputBox.accessibleName, "输出");
 }
 
 // A line longer than the box wraps, an unbroken run of escapes too, and

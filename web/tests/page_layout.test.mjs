@@ -38,6 +38,20 @@ test('the window is centred again when the viewport changes size', async () => {
   await context.close();
 });
 
+// A screen reader hears "输入", "转换" and "输出", as the browser's
+// accessibility tree has them, not the units' names.
+test('the controls have names for screen readers', async () => {
+  const { page, context } = await openPage(browser, kPage);
+  for (const [role, name, unit] of [['textbox', '输入', kInput], ['button', '转换', kButton],
+                                    ['textbox', '输出', kOutput]]) {
+    const found = page.getByRole(role, { name, exact: true });
+    assert.equal(await found.count(), 1, name);
+    assert.equal(await found.getAttribute('data-unit'), unit, name);
+  }
+  assert.equal(await page.getByRole('textbox', { name: kInput }).count(), 0);
+  await context.close();
+});
+
 // What the browser would add on its own to what is typed: spelling marks,
 // corrections, capitals at a sentence's start.
 test('the boxes neither check spelling nor correct or capitalise what is typed', async () => {
