@@ -19,21 +19,13 @@
 #endif
 
 #include "cli/cleanup_on_signal.h"
+#include "cli/utf16.h"
 
 namespace uescape::cli {
 namespace {
 
 #ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int size = static_cast<int>(utf8.size());
-  const int needed = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), needed);
-  return wide;
-}
-
-int OpenForReading(const std::string& name) { return _wopen(Wide(name).c_str(), _O_RDONLY | _O_BINARY); }
+int OpenForReading(const std::string& name) { return _wopen(Utf16(name).c_str(), _O_RDONLY | _O_BINARY); }
 std::ptrdiff_t ReadSome(int descriptor, char* into, std::size_t size) {
   return _read(descriptor, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
@@ -43,7 +35,7 @@ std::ptrdiff_t WriteSome(int descriptor, const char* bytes, std::size_t size) {
 void CloseDescriptor(int descriptor) { _close(descriptor); }
 using FileStatus = struct _stat64;
 int StatusOf(int descriptor, FileStatus& status) { return _fstat64(descriptor, &status); }
-int StatusOfName(const std::string& name, FileStatus& status) { return _wstat64(Wide(name).c_str(), &status); }
+int StatusOfName(const std::string& name, FileStatus& status) { return _wstat64(Utf16(name).c_str(), &status); }
 bool IsDirectory(const FileStatus& status) { return (status.st_mode & _S_IFMT) == _S_IFDIR; }
 bool IsRegular(const FileStatus& status) { return (status.st_mode & _S_IFMT) == _S_IFREG; }
 constexpr int kStandardInput = 0, kStandardOutput = 1, kStandardError = 2;
@@ -54,7 +46,7 @@ int CreateTemporary(const std::string& name, std::string& temporary) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".uescape-%lu-%u.tmp", GetCurrentProcessId(), attempt);
     temporary = name + suffix;
-    const int descriptor = _wopen(Wide(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+    const int descriptor = _wopen(Utf16(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                                   _S_IREAD | _S_IWRITE);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
@@ -62,13 +54,13 @@ int CreateTemporary(const std::string& name, std::string& temporary) {
 }
 bool FlushToDisk(int descriptor) { return _commit(descriptor) == 0; }
 bool ReplaceName(const std::string& from, const std::string& to) {
-  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (MoveFileExW(Utf16(from).c_str(), Utf16(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return false;
 }
-void RemoveName(const std::string& name) { _wunlink(Wide(name).c_str()); }
+void RemoveName(const std::string& name) { _wunlink(Utf16(name).c_str()); }
 #else
 int OpenForReading(const std::string& name) { return open(name.c_str(), O_RDONLY | O_CLOEXEC); }
 std::ptrdiff_t ReadSome(int descriptor, char* into, std::size_t size) { return read(descriptor, into, size); }

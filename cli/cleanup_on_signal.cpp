@@ -5,6 +5,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
+#include <iterator>
+
+#include "cli/utf16.h"
 #else
 #include <unistd.h>
 #endif
@@ -39,8 +44,9 @@ void RemoveOnSignal(const std::string& path) {
   armed = 0;
   if (path.empty()) return;
 #ifdef _WIN32
-  const int written = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, pending, 4096);
-  if (written == 0) return;
+  const std::wstring wide = Utf16(path);
+  if (wide.size() >= std::size(pending)) return;
+  std::wmemcpy(pending, wide.c_str(), wide.size() + 1);
 #else
   if (path.size() >= sizeof pending) return;
   std::memcpy(pending, path.c_str(), path.size() + 1);

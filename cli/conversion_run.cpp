@@ -60,15 +60,15 @@ class Writer {
   void Deliver(Piece& piece) {
     done_ += piece.size;
     progress_.Update(done_);
-    const std::string name = NameOf(options_.files.empty() ? "-" : options_.files[piece.inputIndex]);
     if (failedInput_ == piece.inputIndex) return;  // the rest of an input that failed
-    if (!piece.readError.empty()) return Fail(piece.inputIndex, name + ": " + piece.readError);
+    if (!piece.readError.empty()) return Fail(piece.inputIndex, InputName(piece) + ": " + piece.readError);
     if (!piece.converted) Convert(piece, converter_, piece.startsText ? PieceState{} : carried_);
     if (!output_.Write(piece.escapes.get(), piece.escapesLength)) WriteFailed();
     carried_ = piece.end;
     if (piece.malformedAt) {
-      Fail(piece.inputIndex, name + ": not UTF-8 at byte " + std::to_string(piece.offset + *piece.malformedAt) +
-                                  " (counted from 0); -f gbk reads code page 936");
+      const std::uint64_t at = piece.offset + *piece.malformedAt;
+      Fail(piece.inputIndex, InputName(piece) + ": not UTF-8 at byte " + std::to_string(at) +
+                                 " (counted from 0); -f gbk reads code page 936");
     }
   }
 
@@ -89,6 +89,11 @@ class Writer {
   PieceConverter& converter() { return converter_; }
 
  private:
+  // For messages: the input's name, or "standard input".
+  std::string InputName(const Piece& piece) const {
+    return NameOf(options_.files.empty() ? "-" : options_.files[piece.inputIndex]);
+  }
+
   void Fail(std::size_t input, const std::string& message) {
     progress_.Clear();
     Message(message);

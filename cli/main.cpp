@@ -6,10 +6,7 @@
 #include "cli/byte_files.h"
 #include "cli/conversion_run.h"
 #include "cli/options.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "cli/utf16.h"
 
 namespace {
 
@@ -35,13 +32,7 @@ int Run(const std::vector<std::string>& arguments) {
 // of any script reaches the program whatever the system's code page.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
-  for (int i = 0; i < argc; ++i) {
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<std::size_t>(needed > 0 ? needed : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, argument.data(), needed, nullptr, nullptr);
-    argument.resize(argument.size() - 1);
-    arguments.push_back(argument);
-  }
+  for (int i = 0; i < argc; ++i) arguments.push_back(uescape::cli::Utf8(argv[i]));
   return Run(arguments);
 }
 #else

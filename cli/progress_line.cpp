@@ -25,7 +25,8 @@ std::string ProgressLine::Text(std::uint64_t done, std::optional<std::uint64_t> 
   std::string text = "uescape-cli: " + Bytes(static_cast<double>(done));
   if (total && *total > 0) {
     char percent[16];
-    std::snprintf(percent, sizeof percent, " (%.0f%%)", 100.0 * static_cast<double>(done) / static_cast<double>(*total));
+    const double share = static_cast<double>(done) / static_cast<double>(*total);
+    std::snprintf(percent, sizeof percent, " (%.0f%%)", 100.0 * share);
     text += percent;
   }
   if (seconds > 0) text += ", " + Bytes(static_cast<double>(done) / seconds) + "/s";

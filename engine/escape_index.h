@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/character_walk.h"
 
@@ -70,5 +72,33 @@ class EscapeIndex {
 
 // The one index, built the first time it is asked for.
 const EscapeIndex& TheEscapeIndex();
+
+// Writes the escape of the entry at `entry` to `out` and returns the new
+// end. The whole 8-byte entry is stored whether or not the unit yields;
+// only its length moves the end on, and the bytes past it are overwritten
+// by the next escape.
+inline char* PutEscape(const EscapeIndex& index, std::size_t entry, char* out) {
+  const EscapeEntry& escape = index.Entry(entry);
+  std::memcpy(out, &escape, sizeof escape);
+  return out + escape.length;
+}
+
+// Writes the escapes of the units of one 64-byte block: one for each bit
+// of `starts`, a unit that starts at `offset` plus the bit's place, whose
+// entry entryOf(that place) gives. First which entry each unit takes, then
+// the copies: two short loops with no dependence between their steps keep
+// the processor busier than one loop doing both.
+template <class EntryOf>
+inline char* PutEscapesOfBlock(const EscapeIndex& index, std::size_t offset, std::uint64_t starts,
+                               EntryOf entryOf, char* out) {
+  std::uint32_t entries[64];
+  std::size_t count = 0;
+  for (; starts != 0; starts &= starts - 1) {
+    const std::size_t at = offset + static_cast<std::size_t>(std::countr_zero(starts));
+    entries[count++] = static_cast<std::uint32_t>(entryOf(at));
+  }
+  for (std::size_t i = 0; i < count; ++i) out = PutEscape(index, entries[i], out);
+  return out;
+}
 
 }  // namespace uescape

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "engine/character_units.h"
@@ -38,32 +37,16 @@ Text EscapesOfUnits(std::string_view text) {
   });
   Text escapes(units * kEscapeLength + sizeof(EscapeEntry), '\0');
   char* out = escapes.data();
-  std::uint32_t entries[kBlockBytes];
   for (std::size_t block = 0; block < blockStarts.size(); ++block) {
     const std::size_t offset = block * kBlockBytes;
-    std::uint64_t starts = blockStarts[block];
-    // First which entry each unit of the block takes, then the copies: two
-    // short loops with no dependence between their steps keep the
-    // processor busier than one loop doing both.
-    std::size_t count = 0;
     if (offset + kBlockBytes < length) {
-      for (; starts != 0; starts &= starts - 1) {
-        const std::size_t at = offset + static_cast<std::size_t>(std::countr_zero(starts));
-        entries[count++] = static_cast<std::uint32_t>(index.IndexOf(bytes[at], bytes[at + 1]));
-      }
-    } else {
-      for (; starts != 0; starts &= starts - 1) {
-        const std::size_t at = offset + static_cast<std::size_t>(std::countr_zero(starts));
-        entries[count++] = static_cast<std::uint32_t>(
-            at + 1 < length ? index.IndexOf(bytes[at], bytes[at + 1]) : bytes[at]);
-      }
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      const EscapeEntry& entry = index.Entry(entries[i]);
-      // The whole entry is stored whether or not the unit yields; only its
-      // length moves the end on, and the bytes past it are overwritten.
-      std::memcpy(out, &entry, sizeof entry);
-      out += entry.length;
+      out = PutEscapesOfBlock(index, offset, blockStarts[block], [&](std::size_t at) {
+        return index.IndexOf(bytes[at], bytes[at + 1]);
+      }, out);
+    } else {  // the last block, whose last unit may have no byte after it
+      out = PutEscapesOfBlock(index, offset, blockStarts[block], [&](std::size_t at) {
+        return at + 1 < length ? index.IndexOf(bytes[at], bytes[at + 1]) : bytes[at];
+      }, out);
     }
   }
   escapes.resize(static_cast<std::size_t>(out - escapes.data()));

@@ -1,25 +1,11 @@
 #include "engine/streaming_conversion.h"
 
-#include <bit>
-#include <cstring>
-
 #include "engine/character_starts.h"
 #include "engine/character_units.h"
 #include "engine/convert_text.h"
 #include "engine/text_block.h"
 
 namespace uescape {
-namespace {
-
-// The whole 8-byte entry is stored; only its length moves the end on, and
-// the bytes past it are overwritten by the next escape.
-inline char* Put(const EscapeIndex& index, std::size_t entry, char* out) {
-  const EscapeEntry& escape = index.Entry(entry);
-  std::memcpy(out, &escape, sizeof escape);
-  return out + escape.length;
-}
-
-}  // namespace
 
 // One block whose first byte begins a character and no unit is open:
 // `bytes` has at least one byte after the block, for a pair or a CR LF
@@ -36,16 +22,9 @@ char* StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t&
     starts &= ~((lineBreaks << 1) & block.BytesEqualTo(kLineFeed));
     if ((lineBreaks >> 63) != 0 && bytes[at + kBlockBytes] == kLineFeed) nextOpensOnSecondByte = true;
   }
-  // First which entry each unit takes, then the copies: two short loops
-  // with no dependence between their steps keep the processor busier than
-  // one loop doing both.
-  std::uint32_t entries[kBlockBytes];
-  std::size_t count = 0;
-  for (; starts != 0; starts &= starts - 1) {
-    const std::size_t unit = at + static_cast<std::size_t>(std::countr_zero(starts));
-    entries[count++] = static_cast<std::uint32_t>(index.NormalisedIndexOf(bytes[unit], bytes[unit + 1]));
-  }
-  for (std::size_t i = 0; i < count; ++i) out = Put(index, entries[i], out);
+  out = PutEscapesOfBlock(index, at, starts, [&](std::size_t unit) {
+    return index.NormalisedIndexOf(bytes[unit], bytes[unit + 1]);
+  }, out);
   at += kBlockBytes + (nextOpensOnSecondByte ? 1 : 0);
   return out;
 }
@@ -78,14 +57,14 @@ char* StreamingConversion::Split(unsigned char byte, char* out) {
   if (carry_.openUnit >= 0) {
     const auto first = static_cast<unsigned char>(carry_.openUnit);
     carry_.openUnit = -1;
-    if (IsLeadByte(first) || byte == kLineFeed) return Put(index, index.IndexOf(first, byte), out);
-    out = Put(index, first, out);  // a CR on its own
+    if (IsLeadByte(first) || byte == kLineFeed) return PutEscape(index, index.IndexOf(first, byte), out);
+    out = PutEscape(index, first, out);  // a CR on its own
   }
   if (IsLeadByte(byte) || byte == kCarriageReturn) {
     carry_.openUnit = byte;
     return out;
   }
-  return Put(index, byte, out);
+  return PutEscape(index, byte, out);
 }
 
 char* StreamingConversion::Convert(std::string_view text, char* out) {
@@ -107,8 +86,9 @@ char* StreamingConversion::Convert(std::string_view text, char* out) {
 char* StreamingConversion::Finish(char* out) {
   // The normalisation drops a lead byte that ends the text; the splitting
   // makes a unit of a byte it was keeping open.
-  carry_.heldLead = -1;
-  if (carry_.openUnit >= 0) out = Put(TheEscapeIndex(), static_cast<unsigned char>(carry_.openUnit), out);
+  if (carry_.openUnit >= 0) {
+    out = PutEscape(TheEscapeIndex(), static_cast<unsigned char>(carry_.openUnit), out);
+  }
   carry_ = Carry{};
   return out;
 }
