@@ -1,8 +1,10 @@
 // Times a click of "转换" in the Qt window on long Chinese inputs against
-// the floor that the output box itself sets: putting the same final output
-// text into the box directly. Both in the same run, on fresh windows, each
-// timed up to the end of the painting that follows; the median of seven
-// tries of each, interleaved.
+// the floor that the boxes themselves set: putting the same final output
+// text into the output box directly, shown at its end as a click shows
+// it, and, where the click changes the input box's text, the normalised
+// text into the input box once, which the user must see too. Both in the
+// same run, on fresh windows, each timed up to the end of the painting
+// that follows; the median of eleven tries of each, interleaved.
 //   qt_click_bench [CHARACTERS...]   (default 1000 4000 10000; QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
 
@@ -64,11 +66,12 @@ int main(int argc, char** argv) {
     }
     testing::PlainTextBox expectedIn(input), expectedOut;
     ConvertText(expectedIn, expectedOut);
+    const bool inputChanges = View(expectedIn.text()) != input;
 
     std::vector<double> clicks;
     std::vector<double> floors;
     std::string output;
-    for (int attempt = 0; attempt < 7; ++attempt) {
+    for (int attempt = 0; attempt < 11; ++attempt) {
       qt_testing::OpenWindow open;
       open.SetText(kInputBox, input);
       QApplication::processEvents();
@@ -79,10 +82,14 @@ int main(int argc, char** argv) {
       output = open.Text(kOutputBox);
 
       qt_testing::OpenWindow floorWindow;
+      floorWindow.SetText(kInputBox, input);
       const QString unicode = GbkToUnicode(output);
+      const QString normalised = GbkToUnicode(View(expectedIn.text()));
       QApplication::processEvents();
       const auto floorStart = Clock::now();
+      if (inputChanges) floorWindow.box(kInputBox)->setPlainText(normalised);
       floorWindow.box(kOutputBox)->setPlainText(unicode);
+      floorWindow.box(kOutputBox)->moveCursor(QTextCursor::End);
       QApplication::processEvents();
       floors.push_back(Seconds(Clock::now() - floorStart));
     }

@@ -23,7 +23,8 @@ class QtEditBox : public TextBox {
     // Writes are kept until Flush (or the end of the box's life) and reads
     // see them: a run of writes with no event handled in between shows
     // the user nothing but the last one, yet each costs the box a full
-    // re-layout of its text.
+    // re-layout of its text. The box is left as the last write would
+    // leave it.
     kDeferred,
   };
 
@@ -37,16 +38,25 @@ class QtEditBox : public TextBox {
   void SetText(Text text) override;
   void AppendText(std::string_view text) override;
 
-  // Puts a deferred write into the box, unless the box holds that text
-  // already.
+  // Puts a deferred write into the box, as that write would have.
   void Flush();
 
  private:
+  // What a write of a text the box holds already changes: the caret at
+  // the start, nothing selected, scrolled to the top left, no undo history.
+  void ResetAsRewritten();
+
   QPlainTextEdit* box_;
   Writes writes_;
-  // What the box would hold after the deferred writes, line breaks as CR
-  // LF, so that a read gives back what a read of the box would.
-  std::optional<QString> pending_;
+  // What a read of the box would give after the deferred writes.
+  std::optional<Text> pending_;
+  // The last deferred write as the box would be given it, where it was
+  // worked out on the way.
+  std::optional<QString> pendingUnicode_;
+  // What the box gave when it was first read, before any write, and the
+  // text it held then.
+  std::optional<Text> read_;
+  std::optional<QString> held_;
 };
 
 }  // namespace uescape

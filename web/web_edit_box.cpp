@@ -7,16 +7,40 @@
 
 namespace uescape {
 
+namespace {
+
+// The box's text as it holds it after a write of `utf8`: every line break
+// an LF.
+Text AsBoxHoldsIt(std::string_view utf8) {
+  Text held;
+  held.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    if (utf8[at] != '\r') {
+      held.push_back(utf8[at]);
+      continue;
+    }
+    held.push_back('\n');
+    if (at + 1 < utf8.size() && utf8[at + 1] == '\n') ++at;
+  }
+  return held;
+}
+
+}  // namespace
+
 Text WebEditBox::ReadBox() const {
   Text utf8(page::BoxTextLength(unitId_), '\0');
   page::BoxTextCopy(unitId_, utf8.data());
-  return EncodeBoxText(View(utf8));
+  return utf8;
 }
 
 Text WebEditBox::GetText() {
   if (pending_) return *pending_;
-  Text text = ReadBox();
-  if (writes_ == Writes::kDeferred && !read_) read_ = text;
+  Text held = ReadBox();
+  Text text = EncodeBoxText(View(held));
+  if (writes_ == Writes::kDeferred && !read_) {
+    read_ = text;
+    held_ = std::move(held);
+  }
   return text;
 }
 
@@ -37,14 +61,16 @@ void WebEditBox::SetText(Text text) {
 
 void WebEditBox::Flush() {
   if (!pending_) return;
-  // A text that the normalisation left as it was is not put in again: the
-  // user's caret, scroll position and undo history stay.
-  if (!read_ || *read_ != *pending_) {
-    const Text utf8 = DecodeToBoxText(View(*pending_));
-    page::BoxSetText(unitId_, utf8.data(), utf8.size());
-  }
+  // A box given the text it holds keeps its caret, scroll position and
+  // undo history, as the browser does: it is not given it. The text is
+  // compared as the box holds it, not as it reads: a character that code
+  // page 936 lacks reads as "?", and the box must then be given the "?".
+  const Text utf8 = DecodeToBoxText(View(*pending_));
+  const Text held = held_ ? std::move(*held_) : ReadBox();
+  if (AsBoxHoldsIt(View(utf8)) != held) page::BoxSetText(unitId_, utf8.data(), utf8.size());
   pending_.reset();
   read_.reset();
+  held_.reset();
 }
 
 void WebEditBox::AppendText(std::string_view text) {

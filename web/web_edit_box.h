@@ -30,8 +30,7 @@ class WebEditBox : public TextBox {
   void SetText(Text text) override;
   void AppendText(std::string_view text) override;
 
-  // Puts a deferred write into the box, unless the box holds that text
-  // already.
+  // Puts a deferred write into the box, as that write would have.
   void Flush();
 
  private:
@@ -41,8 +40,10 @@ class WebEditBox : public TextBox {
   Writes writes_;
   // What a read of the box would give after the deferred writes.
   std::optional<Text> pending_;
-  // What the box held when it was first read, before any write.
+  // What the box gave when it was first read, before any write, and the
+  // text (UTF-8) it held then.
   std::optional<Text> read_;
+  std::optional<Text> held_;
 };
 
 }  // namespace uescape

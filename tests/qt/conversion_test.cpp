@@ -79,27 +79,6 @@ TEST_F(Conversion, AppendGoesToTheEndWhereverTheCaretOrSelectionIs) {
   EXPECT_FALSE(output->document()->isUndoAvailable()) << "an append cannot be undone";
 }
 
-// The click writes the input box only when the normalisation changed its
-// text: an unchanged text keeps the user's caret; a changed one is put in.
-TEST_F(Conversion, ClickRewritesTheInputBoxOnlyWhenItsTextChanges) {
-  QPlainTextEdit* input = open_.box(kInputBox);
-  const std::string zhongWen = Bytes({0xD6, 0xD0, 0xCE, 0xC4});  // 中文
-  open_.SetText(kInputBox, zhongWen + "\r\n" + zhongWen);
-  QTextCursor caret(input->document());
-  caret.setPosition(4);
-  input->setTextCursor(caret);
-  open_.Click();
-  EXPECT_EQ(open_.Text(kInputBox), zhongWen + "\r\n" + zhongWen);
-  EXPECT_EQ(input->textCursor().position(), 4) << "the caret stays where the user left it";
-
-  open_.SetText(kInputBox, zhongWen + "A");
-  caret.setPosition(1);
-  input->setTextCursor(caret);
-  open_.Click();
-  EXPECT_EQ(open_.Text(kInputBox), zhongWen + "a");
-  EXPECT_EQ(input->toPlainText(), QStringLiteral("\u4E2D\u6587a"));
-}
-
 // Every form of line break a box can hold reads as CR LF, which is what
 // the conversion turns into "\uFFFF".
 TEST_F(Conversion, EveryLineBreakReadsAsCrLf) {

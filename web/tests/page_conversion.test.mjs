@@ -78,6 +78,27 @@ test('the output box shows its end after an append', async () => {
   await context.close();
 });
 
+// The click writes the input box as it reads it: a character that code
+// page 936 lacks is converted as "?" and shown as "?" afterwards, even where
+// nothing else changed; a text that reads as it stands keeps the caret, as
+// the browser keeps it when a box is given the text it holds.
+test('the input box shows what was converted, and keeps the caret where nothing changed', async () => {
+  const { page, context } = await openPage(browser, kTestPage);
+  for (const [typed, shown] of [['a\u{1F600}', 'a?'], ['x\u00A0y', 'x?y'], ['A\u{1F600}', 'a?']]) {
+    await control(page, kInput).fill(typed);
+    await clickConvert(page);
+    assert.equal(await boxText(page, kInput), shown, typed);
+  }
+  await control(page, kInput).fill('中文\n中文');
+  await page.evaluate(() => document.querySelector('.control[data-unit="编辑框1"]').setSelectionRange(2, 3));
+  await clickConvert(page);
+  assert.deepEqual(await page.evaluate(() => {
+    const box = document.querySelector('.control[data-unit="编辑框1"]');
+    return [box.value, box.selectionStart, box.selectionEnd];
+  }), ['中文\n中文', 2, 3]);
+  await context.close();
+});
+
 test('a second click appends the same escapes again', async () => {
   const { page, context } = await openPage(browser, kTestPage);
   await control(page, kInput).fill('中1');
