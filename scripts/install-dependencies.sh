@@ -36,9 +36,12 @@ web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-r
 # package's check runs.
 tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip openbox wmctrl
        dpkg-dev desktop-file-utils file lintian man-db icu-devtools)
+# The page's tests in the two other browser engines: Firefox ESR, and
+# WebKitGTK's MiniBrowser with its WebDriver (on Xvfb, above).
+browsers=(firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
 
 case "$purpose" in
-  all) packages=("${build[@]}" "${qt[@]}" "${wine[@]}" "${web[@]}" "${tests[@]}") ;;
+  all) packages=("${build[@]}" "${qt[@]}" "${wine[@]}" "${web[@]}" "${tests[@]}" "${browsers[@]}") ;;
   qt) packages=("${build[@]}" "${qt[@]}") ;;
   wine) packages=("${build[@]}" "${wine[@]}") ;;
   web) packages=("${build[@]}" "${web[@]}") ;;
@@ -77,13 +80,17 @@ if [ "$purpose" = all ] || [ "$purpose" = web ]; then
   if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
     apt_install nodejs npm
   fi
-  # The page is driven in Chromium with playwright-core, at the version
-  # the lock file pins.
-  pinned=$(sed -n '/"node_modules\/playwright-core"/,/}/s/.*"version": "\(.*\)".*/\1/p' web/tests/package-lock.json)
-  installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' web/tests/node_modules/playwright-core/package.json 2>/dev/null || true)
-  if [ "$pinned" != "$installed" ]; then
-    (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
-  fi
+  # The page is driven in Chromium with playwright-core and in Firefox with
+  # puppeteer-core, at the versions the lock file pins (puppeteer-core
+  # downloads no browser of its own).
+  for driver in playwright-core puppeteer-core; do
+    pinned=$(sed -n "/\"node_modules\/$driver\"/,/}/s/.*\"version\": \"\(.*\)\".*/\1/p" web/tests/package-lock.json)
+    installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' "web/tests/node_modules/$driver/package.json" 2>/dev/null || true)
+    if [ "$pinned" != "$installed" ]; then
+      (cd web/tests && npm ci --no-audit --no-fund --loglevel=error)
+      break
+    fi
+  done
 fi
 
 if [ "$purpose" = all ] || [ "$purpose" = wine ]; then

@@ -50,6 +50,11 @@
   // the window, at its edge, and the page scrolls to the rest.
   function placeWindow() {
     if (panel === null) return;
+    // Measured with the window at the corner: where it stood may stick out
+    // of a viewport that has just shrunk, and the scroll bars that would
+    // give the page then would narrow the viewport it is centred in.
+    panel.style.left = '0px';
+    panel.style.top = '0px';
     const width = document.documentElement.clientWidth;
     const height = document.documentElement.clientHeight;
     panel.style.left = `${Math.max(0, Math.trunc((width - panelSize.width) / 2))}px`;
@@ -331,6 +336,10 @@
     if (taken) {
       event.preventDefault();
       event.stopPropagation();
+    } else if (event.key === 'Tab') {
+      // A Tab that the window leaves to its control keeps the focus there:
+      // WebKit would move it on Alt+Tab of its own accord.
+      event.preventDefault();
     }
   }
 

@@ -5,15 +5,15 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
-import { launchChromium, openPage, kPage, kScreenshotDir, control, kInput, kButton, kOutput,
-         setBoxText } from './chromium.mjs';
+import { launchBrowser, openPage, waitFor, kPage, kScreenshotDir, control, focus, kInput, kButton, kOutput,
+         setBoxText, textOf, focusedUnit, requestsBeyondThePage, kEngine } from './page_driver.mjs';
 
 let browser;
-before(async () => { browser = await launchChromium(); });
+before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-function panelRect(page) {
-  return page.evaluate(() => {
+function panelRect(tab) {
+  return tab.evaluate(() => {
     const r = document.querySelector('.window').getBoundingClientRect();
     return { left: r.left + window.scrollX, top: r.top + window.scrollY, width: r.width, height: r.height };
   });
@@ -23,65 +23,68 @@ test('the window is centred in the viewport, truncating, as on a screen', async 
   for (const { viewport, at } of [{ viewport: { width: 1920, height: 1080 }, at: [530, 162] },
                                   { viewport: { width: 1366, height: 768 }, at: [253, 6] },
                                   { viewport: { width: 1281, height: 900 }, at: [210, 72] }]) {
-    const { page, context } = await openPage(browser, kPage, { viewport });
-    assert.deepEqual(await panelRect(page), { left: at[0], top: at[1], width: 860, height: 755 },
+    const tab = await openPage(browser, kPage, { viewport });
+    assert.deepEqual(await panelRect(tab), { left: at[0], top: at[1], width: 860, height: 755 },
                      `${viewport.width} x ${viewport.height}`);
-    await context.close();
+    await tab.close();
   }
 });
 
 test('the window is centred again when the viewport changes size', async () => {
-  const { page, context } = await openPage(browser, kPage, { viewport: { width: 1920, height: 1080 } });
-  await page.setViewportSize({ width: 1366, height: 768 });
-  await page.waitForFunction(() => document.querySelector('.window').getBoundingClientRect().left === 253);
-  assert.deepEqual(await panelRect(page), { left: 253, top: 6, width: 860, height: 755 });
-  await context.close();
+  const tab = await openPage(browser, kPage, { viewport: { width: 1920, height: 1080 } });
+  await tab.setViewport({ width: 1366, height: 768 });
+  await waitFor(tab, () => document.querySelector('.window').getBoundingClientRect().left === 253);
+  assert.deepEqual(await panelRect(tab), { left: 253, top: 6, width: 860, height: 755 });
+  await tab.close();
 });
 
 // A screen reader hears "输入", "转换" and "输出", as the browser's
 // accessibility tree has them, not the units' names.
 test('the controls have names for screen readers', async () => {
-  const { page, context } = await openPage(browser, kPage);
+  const tab = await openPage(browser, kPage);
   for (const [role, name, unit] of [['textbox', '输入', kInput], ['button', '转换', kButton],
                                     ['textbox', '输出', kOutput]]) {
-    const found = page.getByRole(role, { name, exact: true });
-    assert.equal(await found.count(), 1, name);
-    assert.equal(await found.getAttribute('data-unit'), unit, name);
+    assert.deepEqual(await tab.byRole(role, name), [unit], name);
   }
-  assert.equal(await page.getByRole('textbox', { name: kInput }).count(), 0);
-  await context.close();
+  assert.deepEqual(await tab.byRole('textbox', kInput), []);
+  await tab.close();
 });
 
 // What the browser would add on its own to what is typed: spelling marks,
 // corrections, capitals at a sentence's start.
 test('the boxes neither check spelling nor correct or capitalise what is typed', async () => {
-  const { page, context } = await openPage(browser, kPage);
+  const tab = await openPage(browser, kPage);
   for (const name of [kInput, kOutput]) {
-    assert.deepEqual(await control(page, name).evaluate((box) => ({
-      spellcheck: box.spellcheck,
-      autocorrect: box.getAttribute('autocorrect'),
-      autocapitalize: box.getAttribute('autocapitalize'),
-    })), { spellcheck: false, autocorrect: 'off', autocapitalize: 'off' }, name);
+    assert.deepEqual(await tab.evaluate((selector) => {
+      const box = document.querySelector(selector);
+      return { spellcheck: box.spellcheck, autocorrect: box.getAttribute('autocorrect'),
+               autocapitalize: box.getAttribute('autocapitalize') };
+    }, control(name)), { spellcheck: false, autocorrect: 'off', autocapitalize: 'off' }, name);
   }
-  await context.close();
+  await tab.close();
 });
 
 test('a viewport smaller than the window scrolls to every control', async () => {
-  const { page, context } = await openPage(browser, kPage, { viewport: { width: 800, height: 600 } });
-  assert.deepEqual(await panelRect(page), { left: 0, top: 0, width: 860, height: 755 });
+  const tab = await openPage(browser, kPage, { viewport: { width: 800, height: 600 } });
+  assert.deepEqual(await panelRect(tab), { left: 0, top: 0, width: 860, height: 755 });
   // The far corner of the output box can be scrolled to and clicked into.
-  await control(page, kOutput).click({ position: { x: 760, y: 520 } });
-  assert.equal(await page.evaluate(() => document.activeElement.dataset.unit), kOutput);
-  assert.ok(await page.evaluate(() => window.scrollY) > 0, 'scrolled down to it');
+  await tab.evaluate(() => window.scrollTo(0, 200));
+  const box = await tab.evaluate((selector) => {
+    const r = document.querySelector(selector).getBoundingClientRect();
+    return { x: r.left, y: r.top };
+  }, control(kOutput));
+  await tab.mouseClick(box.x + 760, box.y + 520);
+  assert.equal(await focusedUnit(tab), kOutput);
+  assert.ok(await tab.evaluate(() => window.scrollY) > 0, 'scrolled down to it');
   // The whole window can be scrolled into view, to its right edge too.
-  assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]),
+  assert.deepEqual(await tab.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]),
                    [860, 755]);
-  await context.close();
+  await tab.close();
 });
 
 test('the controls stand at their places with their outer sizes', async () => {
-  const { page, context } = await openPage(browser, kPage);
-  const places = await page.evaluate(() => {
+  const tab = await openPage(browser, kPage);
+  const places = await tab.evaluate(() => {
     const panel = document.querySelector('.window').getBoundingClientRect();
     return Object.fromEntries([...document.querySelectorAll('.control')].map((element) => {
       const r = element.getBoundingClientRect();
@@ -90,17 +93,17 @@ test('the controls stand at their places with their outer sizes', async () => {
   });
   assert.deepEqual(places, { [kInput]: [8, 8, 300, 72], [kButton]: [232, 96, 80, 32], [kOutput]: [8, 136, 768, 528] });
   // Created in the reverse of the description's order: input box, button, output box.
-  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('.control')].map((e) => e.dataset.unit)),
+  assert.deepEqual(await tab.evaluate(() => [...document.querySelectorAll('.control')].map((e) => e.dataset.unit)),
                    [kInput, kButton, kOutput]);
-  assert.equal(await control(page, kButton).textContent(), '转换');
-  await context.close();
+  assert.equal(await textOf(tab, control(kButton)), '转换');
+  await tab.close();
 });
 
 test('the boxes are black on white, wrap at their edge, show no scroll bars and cannot be resized', async () => {
-  const { page, context } = await openPage(browser, kPage);
+  const tab = await openPage(browser, kPage);
   // An unbroken run of escapes and more lines than the box can show.
-  await setBoxText(page, kOutput, '\\u4E2D'.repeat(2000));
-  const looks = await page.evaluate(() => [...document.querySelectorAll('textarea')].map((box) => {
+  await setBoxText(tab, kOutput, '\\u4E2D'.repeat(2000));
+  const looks = await tab.evaluate(() => [...document.querySelectorAll('textarea')].map((box) => {
     const style = getComputedStyle(box);
     return { color: style.color, background: style.backgroundColor, resize: style.resize,
              wraps: box.scrollWidth <= box.clientWidth, scrollBar: box.offsetWidth - box.clientWidth - 2,
@@ -115,7 +118,7 @@ test('the boxes are black on white, wrap at their edge, show no scroll bars and 
   }
   assert.equal(looks[1].taller, true);
   // The window's face is the platform's 3-D face colour.
-  assert.equal(await page.evaluate(() => {
+  assert.equal(await tab.evaluate(() => {
     const probe = document.createElement('div');
     probe.style.background = 'ButtonFace';
     document.body.append(probe);
@@ -123,24 +126,24 @@ test('the boxes are black on white, wrap at their edge, show no scroll bars and 
     probe.remove();
     return face === getComputedStyle(document.querySelector('.window')).backgroundColor;
   }), true);
-  await context.close();
+  await tab.close();
 });
 
 // The browser paints a text control's selection only while it has the
 // focus, as the boxes must.
 test('a box shows its selection only while it has the focus', async () => {
-  const { page, context } = await openPage(browser, kPage);
-  await setBoxText(page, kOutput, '\\u4E2D\\u6587'.repeat(10));
-  const box = control(page, kOutput);
+  const tab = await openPage(browser, kPage);
+  await setBoxText(tab, kOutput, '\\u4E2D\\u6587'.repeat(10));
   const look = async (focused, selected) => {
-    await (focused ? box : control(page, kButton)).focus();
-    await box.evaluate((element, range) => element.setSelectionRange(...range), selected ? [0, 30] : [0, 0]);
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-    return (await box.screenshot({ caret: 'hide' })).toString('base64');
+    await focus(tab, focused ? kOutput : kButton);
+    await tab.evaluate(([selector, range]) => document.querySelector(selector).setSelectionRange(...range),
+                       [control(kOutput), selected ? [0, 30] : [0, 0]]);
+    await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    return tab.screenshotOf(control(kOutput));
   };
   assert.notEqual(await look(true, true), await look(true, false), 'shown while focused');
   assert.equal(await look(false, true), await look(false, false), 'hidden while not');
-  await context.close();
+  await tab.close();
 });
 
 test('the file is one page that refers to nothing outside itself', async () => {
@@ -170,19 +173,19 @@ test('the file is one page that refers to nothing outside itself', async () => {
   }
   assert.doesNotMatch(html, /<title>|@import|url\(|fetch\(|XMLHttpRequest|WebSocket|import\(/);
 
-  const { page, context, requests } = await openPage(browser, kPage);
-  assert.equal(await page.title(), '', 'no caption text of the page\'s own');
-  assert.match(await page.evaluate(() => document.querySelector('link[rel=icon]').href), /^data:image\/png;base64,/);
+  const tab = await openPage(browser, kPage);
+  assert.equal(await tab.evaluate(() => document.title), '', 'no caption text of the page\'s own');
+  assert.match(await tab.evaluate(() => document.querySelector('link[rel=icon]').href), /^data:image\/png;base64,/);
   // Nothing but the page itself was asked for (the icon is inline).
-  assert.deepEqual(requests.filter((url) => !url.startsWith('data:')), [`file://${kPage}`]);
-  await context.close();
+  assert.deepEqual(await requestsBeyondThePage(tab), []);
+  await tab.close();
 });
 
 test('a screenshot after a conversion', async () => {
-  const { page, context } = await openPage(browser, kPage, { viewport: { width: 1000, height: 800 } });
-  await page.keyboard.type('Hello 中文，测试。2026');
-  await control(page, kButton).click();
-  await control(page, kOutput).focus();
-  await page.screenshot({ path: path.join(kScreenshotDir, 'page-screenshot.png') });
-  await context.close();
+  const tab = await openPage(browser, kPage, { viewport: { width: 1000, height: 800 } });
+  await tab.type('Hello 中文，测试。2026');
+  await tab.click(control(kButton));
+  await focus(tab, kOutput);
+  await tab.screenshot(path.join(kScreenshotDir, `page-screenshot-${kEngine}.png`));
+  await tab.close();
 });

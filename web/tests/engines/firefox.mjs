@@ -1,0 +1,95 @@
+// Debian's Firefox ESR, headless, driven over WebDriver BiDi by
+// puppeteer-core. Each tab in a browser context of its own.
+import puppeteer from 'puppeteer-core';
+
+const kFirefox = process.env.UESCAPE_FIREFOX || '/usr/bin/firefox-esr';
+// The keys as puppeteer names them.
+const kKeys = { Control: 'Control', Space: ' ' };
+
+export async function launch() {
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: kFirefox,
+    headless: true,
+    // Nothing of the browser's own reaches for the network.
+    extraPrefsFirefox: {
+      'network.dns.disableIPv6': true,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'app.update.enabled': false,
+      'network.captive-portal-service.enabled': false,
+    },
+  });
+  return {
+    version: await browser.version(),
+    async open(url, { viewport, beforePage }) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport(viewport);
+      if (beforePage !== null) await page.evaluateOnNewDocument(beforePage);
+      const requests = [];
+      page.on('request', (request) => requests.push(request.url()));
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error));
+      await page.goto(url);
+      return new FirefoxTab(context, page, requests, errors);
+    },
+    close: () => browser.close(),
+  };
+}
+
+class FirefoxTab {
+  constructor(context, page, requests, errors) {
+    Object.assign(this, { context, page, requests, errors });
+  }
+
+  evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
+  async requestsMade() { return this.requests; }
+  async errorsSeen() { return this.errors; }
+  type(text) { return this.page.keyboard.type(text); }
+  async press(keys) {
+    const names = keys.split('+').map((key) => kKeys[key] ?? key);
+    const key = names.pop();
+    try {
+      for (const modifier of names) await this.page.keyboard.down(modifier);
+      await this.page.keyboard.press(key);
+      for (const modifier of names.reverse()) await this.page.keyboard.up(modifier);
+    } catch (error) {
+      // A key that closes the tab leaves nothing to release it in.
+      if (!/no such frame|DiscardedBrowsingContext/.test(error.message)) throw error;
+    }
+  }
+  click(selector) { return this.page.click(selector); }
+  async mouseClick(x, y) { await this.page.mouse.click(x, y); }
+  async mouseDrag(from, to) {
+    await this.page.mouse.move(...from);
+    await this.page.mouse.down();
+    await this.page.mouse.move(...to);
+    await this.page.mouse.up();
+  }
+  setViewport(viewport) { return this.page.setViewport(viewport); }
+  screenshot(path) { return this.page.screenshot({ path }); }
+  async screenshotOf(selector) {
+    const element = await this.page.$(selector);
+    return Buffer.from(await element.screenshot()).toString('base64');
+  }
+  async byRole(role, name) {
+    // Firefox's own accessibility tree, asked through WebDriver BiDi.
+    const found = await this.page.$$(`::-p-aria([name="${name}"][role="${role}"])`);
+    return Promise.all(found.map((element) => element.evaluate((e) => e.dataset.unit ?? e.tagName)));
+  }
+  async visitAnotherTab() {
+    const other = await this.context.newPage();
+    await other.bringToFront();
+    await this.page.bringToFront();
+    await other.close();
+  }
+  closedWithin(ms) {
+    return new Promise((resolve) => {
+      if (this.page.isClosed()) resolve(true);
+      this.page.once('close', () => resolve(true));
+      setTimeout(() => resolve(this.page.isClosed()), ms);
+    });
+  }
+  close() { return this.context.close(); }
+}
