@@ -3,9 +3,9 @@
 # the output box takes to show the same output put in directly, in the
 # same run: the Windows program under Wine, with --qt the Qt program (on
 # Qt's offscreen platform, which paints as a screen would), or with --web
-# the page in headless Chromium, followed there by the conversion's
-# throughput in the page's WebAssembly, with SIMD and without, beside the
-# native program's.
+# the page in Chromium, Firefox and WebKit, followed there by the
+# conversion's throughput in each engine's WebAssembly, with SIMD and
+# without, beside the native program's.
 #   bench-window.sh [--qt | --web] [CHARACTERS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."

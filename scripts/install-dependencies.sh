@@ -39,9 +39,12 @@ tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip 
 # The page's tests in the two other browser engines: Firefox ESR, and
 # WebKitGTK's MiniBrowser with its WebDriver (on Xvfb, above).
 browsers=(firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
+# What a screen reader reads the Qt program through: the accessibility bus
+# on a session bus, and Python's AT-SPI client.
+accessibility=(at-spi2-core dbus python3-pyatspi)
 
 case "$purpose" in
-  all) packages=("${build[@]}" "${qt[@]}" "${wine[@]}" "${web[@]}" "${tests[@]}" "${browsers[@]}") ;;
+  all) packages=("${build[@]}" "${qt[@]}" "${wine[@]}" "${web[@]}" "${tests[@]}" "${browsers[@]}" "${accessibility[@]}") ;;
   qt) packages=("${build[@]}" "${qt[@]}") ;;
   wine) packages=("${build[@]}" "${wine[@]}") ;;
   web) packages=("${build[@]}" "${web[@]}") ;;

@@ -18,6 +18,9 @@ export async function launch() {
       'browser.safebrowsing.phishing.enabled': false,
       'app.update.enabled': false,
       'network.captive-portal-service.enabled': false,
+      // Clocks to the microsecond, as the other engines have them, for the
+      // click benchmark.
+      'privacy.reduceTimerPrecision': false,
     },
   });
   return {
