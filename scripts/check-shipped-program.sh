@@ -5,7 +5,7 @@
 #   check-shipped-program.sh UEscape.exe
 set -euo pipefail
 exe=$1
-system_dlls="KERNEL32.dll USER32.dll GDI32.dll msvcrt.dll"
+system_dlls="KERNEL32.dll USER32.dll GDI32.dll ole32.dll msvcrt.dll"
 
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
 status=0

@@ -110,6 +110,8 @@ bool MainWindow::CreateControls(HINSTANCE instance) {
     if (control == nullptr) return false;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (box) {
+      // The button is announced by its caption.
+      names_.Name(control, ToWide(identity->accessibleName, CP_UTF8));
       SendMessageW(control, EM_LIMITTEXT, 0, 0);
       SendMessageW(control, EM_SETSEL, 0, 0);
       SendMessageW(control, EM_SCROLLCARET, 0, 0);
@@ -243,6 +245,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_DESTROY:
+      names_.Clear();  // the controls are destroyed after the window
       SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
       window_ = nullptr;
       PostQuitMessage(0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "win32/accessible_names.h"
 #include "win32/edit_box.h"
 #include "window_model/window_description.h"
 #include "window_model/window_rules.h"
@@ -25,6 +26,7 @@ class MainWindow {
 
   // Shows the controls, then the window (which activates it).
   void Show();
+  HWND handle() const { return window_; }
 
   // The window's look at a message before it is dispatched: true when the
   // keyboard rules consumed it (Tab, Shift+Tab, Esc).
@@ -53,6 +55,7 @@ class MainWindow {
   const WindowDescription& description_;
   HWND window_ = nullptr;
   std::vector<Control> controls_;
+  AccessibleNames names_;
   HWND rememberedFocus_ = nullptr;
 };
 

@@ -1,9 +1,14 @@
 #include "win32/startup.h"
 
+#include <objbase.h>
+
 #include <memory>
 #include <string>
 
 #include "win32/fatal_error_box_win32.h"
+#ifdef UESCAPE_TEST_HOOKS
+#include "win32/accessible_names_report.h"
+#endif
 #include "win32/main_window.h"
 #include "common/event_lock.h"
 #include "window_model/startup_faults.h"
@@ -30,9 +35,29 @@ void EnterExecutableFolder() {
   SetCurrentDirectoryW(path.c_str());  // failing is not an error: start-up goes on
 }
 
+namespace {
+
+// COM on the program's thread, for the names screen readers announce; the
+// program runs the same without it.
+class ComOnThisThread {
+ public:
+  ComOnThisThread() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComOnThisThread() {
+    if (initialised_) CoUninitialize();
+  }
+  ComOnThisThread(const ComOnThisThread&) = delete;
+  ComOnThisThread& operator=(const ComOnThisThread&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+}  // namespace
+
 int RunProgram(HINSTANCE instance) {
   InstallFatalErrorBox();
   EnterExecutableFolder();
+  const ComOnThisThread com;  // outlives the window
 
   HoldEventLock();  // no event procedure runs while the window is built
   const WindowDescription& description = ReadMainWindowDescription();
@@ -41,6 +66,9 @@ int RunProgram(HINSTANCE instance) {
   if (window == nullptr) ReportWindowNotBuilt(description);
   ReleaseEventLock();
   window->Show();
+#ifdef UESCAPE_TEST_HOOKS
+  ReportAccessibleNames(window->handle());
+#endif
 
   MSG message = {};
   for (;;) {
