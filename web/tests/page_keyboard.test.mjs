@@ -113,6 +113,24 @@ test('the control that had the focus has it again after another tab was in front
   await tab.close();
 });
 
+// A browser may give the page back its focus with no element focused (the
+// focus left on the page itself): the window then hands it to the control
+// that had it last, as the window does when it is activated again.
+test('the window focused again with no control focused gives the focus to the control that had it', async () => {
+  const tab = await openPage(browser, kPage);
+  for (const unit of [kOutput, kButton]) {
+    await focus(tab, unit);
+    assert.equal(await tab.evaluate(() => {
+      document.activeElement.blur();
+      const lost = document.activeElement === document.body;
+      window.dispatchEvent(new FocusEvent('focus'));
+      return lost;
+    }), true, 'the focus was on the page itself');
+    assert.equal(await focusedUnit(tab), unit);
+  }
+  await tab.close();
+});
+
 test('a press on the window\'s face or beside the window keeps the focus in its control', async () => {
   const tab = await openPage(browser, kPage);
   await focus(tab, kOutput);
