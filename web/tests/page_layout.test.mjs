@@ -33,7 +33,10 @@ test('the window is centred in the viewport, truncating, as on a screen', async 
 test('the window is centred again when the viewport changes size', async () => {
   const tab = await openPage(browser, kPage, { viewport: { width: 1920, height: 1080 } });
   await tab.setViewport({ width: 1366, height: 768 });
-  await waitFor(tab, () => document.querySelector('.window').getBoundingClientRect().left === 253);
+  await waitFor(tab, () => {
+    const r = document.querySelector('.window').getBoundingClientRect();
+    return r.left === 253 && r.top === 6;
+  });
   assert.deepEqual(await panelRect(tab), { left: 253, top: 6, width: 860, height: 755 });
   await tab.close();
 });
