@@ -110,13 +110,27 @@ async function useAWindow(driver) {
 // room the window's bar takes.
 async function setViewport(driver, { width, height }) {
   let rect = { width, height };
-  for (let attempt = 0; attempt < 3; ++attempt) {
+  for (let attempt = 0; attempt < 5; ++attempt) {
     await driver.session('POST', '/window/rect', { x: 0, y: 0, ...rect });
-    const inner = await execute(driver, () => [window.innerWidth, window.innerHeight]);
+    const inner = await settledViewport(driver);
     if (inner[0] === width && inner[1] === height) return;
     rect = { width: rect.width + width - inner[0], height: rect.height + height - inner[1] };
   }
   throw new Error(`no window gives a viewport of ${width} x ${height}`);
+}
+
+// The page's viewport once the window has taken its new size, which it
+// may do after the command has answered: the same size read twice, 50 ms
+// apart.
+async function settledViewport(driver) {
+  let last = null;
+  for (let read = 0; read < 40; ++read) {
+    const inner = await execute(driver, () => [window.innerWidth, window.innerHeight]);
+    if (last !== null && inner[0] === last[0] && inner[1] === last[1]) return inner;
+    last = inner;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return last;
 }
 
 async function execute(driver, fn, arg) {
