@@ -41,7 +41,7 @@ tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip 
 browsers=(firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
 # What a screen reader reads the Qt program through: the accessibility bus
 # on a session bus, and Python's AT-SPI client.
-accessibility=(at-spi2-core dbus python3-pyatspi)
+accessibility=(at-spi2-core dbus-daemon python3-pyatspi)
 
 case "$purpose" in
   all) packages=("${build[@]}" "${qt[@]}" "${wine[@]}" "${web[@]}" "${tests[@]}" "${browsers[@]}" "${accessibility[@]}") ;;
