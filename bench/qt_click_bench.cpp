@@ -4,7 +4,8 @@
 // it, and, where the click changes the input box's text, the normalised
 // text into the input box once, which the user must see too. Both in the
 // same run, on fresh windows, each timed up to the end of the painting
-// that follows; the median of eleven tries of each, interleaved.
+// that follows; the median of eleven tries of each, taking turns at going
+// first.
 //   qt_click_bench [CHARACTERS...]   (default 1000 4000 10000; QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
 
@@ -71,27 +72,38 @@ int main(int argc, char** argv) {
     std::vector<double> clicks;
     std::vector<double> floors;
     std::string output;
+    const QString normalised = GbkToUnicode(View(expectedIn.text()));
+    const QString unicode = GbkToUnicode(View(expectedOut.text()));
     for (int attempt = 0; attempt < 11; ++attempt) {
+      // Both windows made and shown before either is timed, and each
+      // timed first in turn.
       qt_testing::OpenWindow open;
       open.SetText(kInputBox, input);
-      QApplication::processEvents();
-      const auto clickStart = Clock::now();
-      open.Click();
-      QApplication::processEvents();
-      clicks.push_back(Seconds(Clock::now() - clickStart));
-      output = open.Text(kOutputBox);
-
       qt_testing::OpenWindow floorWindow;
       floorWindow.SetText(kInputBox, input);
-      const QString unicode = GbkToUnicode(output);
-      const QString normalised = GbkToUnicode(View(expectedIn.text()));
       QApplication::processEvents();
-      const auto floorStart = Clock::now();
-      if (inputChanges) floorWindow.box(kInputBox)->setPlainText(normalised);
-      floorWindow.box(kOutputBox)->setPlainText(unicode);
-      floorWindow.box(kOutputBox)->moveCursor(QTextCursor::End);
-      QApplication::processEvents();
-      floors.push_back(Seconds(Clock::now() - floorStart));
+      const auto timeClick = [&] {
+        const auto start = Clock::now();
+        open.Click();
+        QApplication::processEvents();
+        clicks.push_back(Seconds(Clock::now() - start));
+        output = open.Text(kOutputBox);
+      };
+      const auto timeFloor = [&] {
+        const auto start = Clock::now();
+        if (inputChanges) floorWindow.box(kInputBox)->setPlainText(normalised);
+        floorWindow.box(kOutputBox)->setPlainText(unicode);
+        floorWindow.box(kOutputBox)->moveCursor(QTextCursor::End);
+        QApplication::processEvents();
+        floors.push_back(Seconds(Clock::now() - start));
+      };
+      if (attempt % 2 == 0) {
+        timeClick();
+        timeFloor();
+      } else {
+        timeFloor();
+        timeClick();
+      }
     }
     const double click = Median(clicks);
     const double floor = Median(floors);
