@@ -4,12 +4,13 @@
 // directly (the median of 21 of each, taken in turns); then the conversion
 // alone in the page's WebAssembly, with SIMD and without, on the mixed
 // texts of the native benchmark.
-//   node page_click_bench.mjs TEST_PAGE PLAIN_TEST_PAGE [CHARACTERS...]
+//   [UESCAPE_BROWSERS=...] node page_click_bench.mjs TEST_PAGE PLAIN_TEST_PAGE [CHARACTERS...]
 import { launchBrowser, openPage } from '../web/tests/page_driver.mjs';
 
 const [testPage, plainPage, ...counts] = process.argv.slice(2);
 const characterCounts = counts.length > 0 ? counts.map(Number) : [1000, 4000, 10000, 100000];
-const kEngines = ['chromium', 'firefox', 'webkit'];
+// UESCAPE_BROWSERS picks some of them, by name, separated by spaces.
+const kEngines = (process.env.UESCAPE_BROWSERS || 'chromium firefox webkit').split(/\s+/).filter(Boolean);
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
