@@ -54,7 +54,7 @@ BoxState StateOf(QPlainTextEdit* box) {
 }
 
 // How the user left the box before the click.
-enum class Before { kCaretInside, kSelection, kScrolledToEnd, kTypedAndUndone };
+enum class Before { kCaretInside, kSelection, kScrolledToEnd, kTypedAndUndone, kCaretAtStartScrolledAway };
 
 void Prepare(QPlainTextEdit* box, const QString& text, Before before) {
   box->setPlainText(text);
@@ -79,6 +79,14 @@ void Prepare(QPlainTextEdit* box, const QString& text, Before before) {
       box->undo();
       cursor = box->textCursor();
       break;
+    case Before::kCaretAtStartScrolledAway:
+      // The caret left at the start, the view scrolled with the scroll bars.
+      box->setTextCursor(cursor);
+      QApplication::processEvents();
+      box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+      box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
+      QApplication::processEvents();
+      return;
   }
   box->setTextCursor(cursor);
   box->ensureCursorVisible();
@@ -101,7 +109,7 @@ TEST(InputBoxWrites, ClickLeavesTheInputBoxAsElevenRealWritesWould) {
   };
   for (const QString& text : texts) {
     for (Before before : {Before::kCaretInside, Before::kSelection, Before::kScrolledToEnd,
-                          Before::kTypedAndUndone}) {
+                          Before::kTypedAndUndone, Before::kCaretAtStartScrolledAway}) {
       for (bool wraps : {true, false}) {
         OpenWindow clicked;
         OpenWindow written;
