@@ -4,7 +4,6 @@
 import { chromium } from 'playwright-core';
 
 const kChromium = process.env.UESCAPE_CHROMIUM || '/usr/bin/chromium';
-const kKeys = { Space: 'Space', Escape: 'Escape' };
 
 export async function launch() {
   const browser = await chromium.launch({
@@ -41,7 +40,8 @@ class ChromiumTab {
   async requestsMade() { return this.requests; }
   async errorsSeen() { return this.errors; }
   type(text) { return this.page.keyboard.type(text); }
-  press(keys) { return this.page.keyboard.press(keys.split('+').map((key) => kKeys[key] ?? key).join('+')); }
+  // Keys named as Playwright names them, which the other engines follow.
+  press(keys) { return this.page.keyboard.press(keys); }
   click(selector) { return this.page.locator(selector).click(); }
   async mouseClick(x, y) { await this.page.mouse.click(x, y); }
   async mouseDrag(from, to) {

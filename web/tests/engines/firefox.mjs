@@ -4,7 +4,7 @@ import puppeteer from 'puppeteer-core';
 
 const kFirefox = process.env.UESCAPE_FIREFOX || '/usr/bin/firefox-esr';
 // The keys as puppeteer names them.
-const kKeys = { Control: 'Control', Space: ' ' };
+const kKeys = { Space: ' ' };
 
 export async function launch() {
   const browser = await puppeteer.launch({
