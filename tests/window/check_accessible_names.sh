@@ -16,14 +16,7 @@ status=0
 UESCAPE_TEST_ACCESSIBLE_NAMES="Z:${report//\//\\}" WINEDEBUG=+oleacc \
   "$run_on_display" 1920x1080 zh_CN.UTF-8 "$program" >"$log" 2>&1 || status=$?
 
-passed=0 failed=0
-check() {
-  if [ "$2" = "$3" ]; then
-    passed=$((passed + 1)); echo "passed: $1"
-  else
-    failed=$((failed + 1)); echo "FAILED: $1: expected [$2], got [$3]"
-  fi
-}
+. "$(dirname "$0")/../support/checks.sh"
 check "the program ends with 0 after its report" 0 "$status"
 [ -f "$report" ] || { echo "FAILED: no report was written"; tail -20 "$log"; exit 1; }
 cat "$report"
@@ -44,5 +37,4 @@ else
            | sed 's/.*L"\(.*\)")/\1/' | tr '\n' ' ')
   check "输入 and 输出 handed over as the boxes' names" '\8f93\5165 \8f93\51fa ' "$handed"
 fi
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

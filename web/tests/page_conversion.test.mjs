@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, kTestPage, testData, control, focus, fill, boxHex, boxText, setBoxText,
-         requestsBeyondThePage, kEngine, kInput, kButton, kOutput } from './page_driver.mjs';
+         requestsBeyondThePage, select, selectionOf, kEngine, kInput, kButton, kOutput } from './page_driver.mjs';
 
 let browser;
 let data;
@@ -36,17 +36,10 @@ test('an append goes to the end wherever the caret or a selection is, and leaves
   for (const [start, end] of [[1, 1], [0, 2], [3, 3]]) {
     await setBoxText(tab, kOutput, 'xyz');
     await setBoxText(tab, kInput, 'A');
-    await tab.evaluate(([from, to]) => {
-      const box = document.querySelector('.control[data-unit="编辑框2"]');
-      box.focus();
-      box.setSelectionRange(from, to);
-    }, [start, end]);
+    await select(tab, kOutput, start, end);
     await clickConvert(tab);
     assert.equal(await boxText(tab, kOutput), 'xyz\\u00E2', `selection ${start}-${end}`);
-    assert.deepEqual(await tab.evaluate(() => {
-      const box = document.querySelector('.control[data-unit="编辑框2"]');
-      return [box.selectionStart, box.selectionEnd];
-    }), [9, 9]);
+    assert.deepEqual(await selectionOf(tab, kOutput), [9, 9]);
   }
   // What the user typed into the output box stays before the new escapes.
   await focus(tab, kOutput);
@@ -90,12 +83,10 @@ test('the input box shows what was converted, and keeps the caret where nothing 
     assert.equal(await boxText(tab, kInput), shown, typed);
   }
   await fill(tab, kInput, '中文\n中文');
-  await tab.evaluate(() => document.querySelector('.control[data-unit="编辑框1"]').setSelectionRange(2, 3));
+  await select(tab, kInput, 2, 3);
   await clickConvert(tab);
-  assert.deepEqual(await tab.evaluate(() => {
-    const box = document.querySelector('.control[data-unit="编辑框1"]');
-    return [box.value, box.selectionStart, box.selectionEnd];
-  }), ['中文\n中文', 2, 3]);
+  assert.equal(await boxText(tab, kInput), '中文\n中文');
+  assert.deepEqual(await selectionOf(tab, kInput), [2, 3]);
   await tab.close();
 });
 

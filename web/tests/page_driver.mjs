@@ -77,13 +77,12 @@ export function focus(tab, name) {
   return tab.evaluate((unit) => document.querySelector(`.control[data-unit="${unit}"]`).focus(), name);
 }
 
-// Puts a text into a box as a paste would: the box has the focus after.
+// Puts a text into a box that then has the focus, as a paste leaves it.
 export function fill(tab, name, text) {
   return tab.evaluate(([unit, value]) => {
     const box = document.querySelector(`.control[data-unit="${unit}"]`);
     box.focus();
     box.value = value;
-    box.dispatchEvent(new Event('input', { bubbles: true }));
   }, [name, text]);
 }
 
@@ -106,6 +105,22 @@ export function setBoxText(tab, name, text) {
 
 export function boxText(tab, name) {
   return tab.evaluate((unit) => document.querySelector(`.control[data-unit="${unit}"]`).value, name);
+}
+
+// A box focused with the given range selected, and the range a box has
+// selected (start and end alike where only the caret stands).
+export function select(tab, name, start, end) {
+  return tab.evaluate(([unit, from, to]) => {
+    const box = document.querySelector(`.control[data-unit="${unit}"]`);
+    box.focus();
+    box.setSelectionRange(from, to);
+  }, [name, start, end]);
+}
+export function selectionOf(tab, name) {
+  return tab.evaluate((unit) => {
+    const box = document.querySelector(`.control[data-unit="${unit}"]`);
+    return [box.selectionStart, box.selectionEnd];
+  }, name);
 }
 
 // How many elements `selector` finds, and the text of the first.

@@ -6,7 +6,7 @@ import { createHash } from 'node:crypto';
 import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { launchBrowser, openPage, waitFor, kPage, kScreenshotDir, control, focus, kInput, kButton, kOutput,
-         setBoxText, textOf, focusedUnit, requestsBeyondThePage, kEngine } from './page_driver.mjs';
+         setBoxText, textOf, rectOf, focusedUnit, requestsBeyondThePage, kEngine } from './page_driver.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -72,10 +72,7 @@ test('a viewport smaller than the window scrolls to every control', async () => 
   assert.deepEqual(await panelRect(tab), { left: 0, top: 0, width: 860, height: 755 });
   // The far corner of the output box can be scrolled to and clicked into.
   await tab.evaluate(() => window.scrollTo(0, 200));
-  const box = await tab.evaluate((selector) => {
-    const r = document.querySelector(selector).getBoundingClientRect();
-    return { x: r.left, y: r.top };
-  }, control(kOutput));
+  const box = await rectOf(tab, control(kOutput));
   await tab.mouseClick(box.x + 760, box.y + 520);
   assert.equal(await focusedUnit(tab), kOutput);
   assert.ok(await tab.evaluate(() => window.scrollY) > 0, 'scrolled down to it');

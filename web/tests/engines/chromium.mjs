@@ -3,6 +3,8 @@
 // tests see is the page's. Each tab in a context of its own, offline.
 import { chromium } from 'playwright-core';
 
+import { DrivenTab } from './driven_tab.mjs';
+
 const kChromium = process.env.UESCAPE_CHROMIUM || '/usr/bin/chromium';
 
 export async function launch() {
@@ -20,38 +22,19 @@ export async function launch() {
       await context.setOffline(true);
       if (beforePage !== null) await context.addInitScript(beforePage);
       const page = await context.newPage();
-      const requests = [];
-      page.on('request', (request) => requests.push(request.url()));
-      const errors = [];
-      page.on('pageerror', (error) => errors.push(error));
+      const tab = new ChromiumTab(context, page);
       await page.goto(url);
-      return new ChromiumTab(context, page, requests, errors);
+      return tab;
     },
     close: () => browser.close(),
   };
 }
 
-class ChromiumTab {
-  constructor(context, page, requests, errors) {
-    Object.assign(this, { context, page, requests, errors });
-  }
-
-  evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
-  async requestsMade() { return this.requests; }
-  async errorsSeen() { return this.errors; }
-  type(text) { return this.page.keyboard.type(text); }
+class ChromiumTab extends DrivenTab {
   // Keys named as Playwright names them, which the other engines follow.
   press(keys) { return this.page.keyboard.press(keys); }
   click(selector) { return this.page.locator(selector).click(); }
-  async mouseClick(x, y) { await this.page.mouse.click(x, y); }
-  async mouseDrag(from, to) {
-    await this.page.mouse.move(...from);
-    await this.page.mouse.down();
-    await this.page.mouse.move(...to);
-    await this.page.mouse.up();
-  }
   setViewport(viewport) { return this.page.setViewportSize(viewport); }
-  screenshot(path) { return this.page.screenshot({ path }); }
   async screenshotOf(selector) {
     return (await this.page.locator(selector).screenshot({ caret: 'hide' })).toString('base64');
   }
@@ -59,12 +42,5 @@ class ChromiumTab {
     const found = this.page.getByRole(role, { name, exact: true });
     return found.evaluateAll((elements) => elements.map((element) => element.dataset.unit ?? element.tagName));
   }
-  async visitAnotherTab() {
-    const other = await this.context.newPage();
-    await other.bringToFront();
-    await this.page.bringToFront();
-    await other.close();
-  }
   closedWithin(ms) { return this.page.waitForEvent('close', { timeout: ms }).then(() => true, () => false); }
-  close() { return this.context.close(); }
 }

@@ -2,6 +2,8 @@
 // puppeteer-core. Each tab in a browser context of its own.
 import puppeteer from 'puppeteer-core';
 
+import { DrivenTab } from './driven_tab.mjs';
+
 const kFirefox = process.env.UESCAPE_FIREFOX || '/usr/bin/firefox-esr';
 // The keys as puppeteer names them.
 const kKeys = { Space: ' ' };
@@ -30,26 +32,15 @@ export async function launch() {
       const page = await context.newPage();
       await page.setViewport(viewport);
       if (beforePage !== null) await page.evaluateOnNewDocument(beforePage);
-      const requests = [];
-      page.on('request', (request) => requests.push(request.url()));
-      const errors = [];
-      page.on('pageerror', (error) => errors.push(error));
+      const tab = new FirefoxTab(context, page);
       await page.goto(url);
-      return new FirefoxTab(context, page, requests, errors);
+      return tab;
     },
     close: () => browser.close(),
   };
 }
 
-class FirefoxTab {
-  constructor(context, page, requests, errors) {
-    Object.assign(this, { context, page, requests, errors });
-  }
-
-  evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
-  async requestsMade() { return this.requests; }
-  async errorsSeen() { return this.errors; }
-  type(text) { return this.page.keyboard.type(text); }
+class FirefoxTab extends DrivenTab {
   async press(keys) {
     const names = keys.split('+').map((key) => kKeys[key] ?? key);
     const key = names.pop();
@@ -63,15 +54,7 @@ class FirefoxTab {
     }
   }
   click(selector) { return this.page.click(selector); }
-  async mouseClick(x, y) { await this.page.mouse.click(x, y); }
-  async mouseDrag(from, to) {
-    await this.page.mouse.move(...from);
-    await this.page.mouse.down();
-    await this.page.mouse.move(...to);
-    await this.page.mouse.up();
-  }
   setViewport(viewport) { return this.page.setViewport(viewport); }
-  screenshot(path) { return this.page.screenshot({ path }); }
   async screenshotOf(selector) {
     const element = await this.page.$(selector);
     return Buffer.from(await element.screenshot()).toString('base64');
@@ -81,12 +64,6 @@ class FirefoxTab {
     const found = await this.page.$$(`::-p-aria([name="${name}"][role="${role}"])`);
     return Promise.all(found.map((element) => element.evaluate((e) => e.dataset.unit ?? e.tagName)));
   }
-  async visitAnotherTab() {
-    const other = await this.context.newPage();
-    await other.bringToFront();
-    await this.page.bringToFront();
-    await other.close();
-  }
   closedWithin(ms) {
     return new Promise((resolve) => {
       if (this.page.isClosed()) resolve(true);
@@ -94,5 +71,4 @@ class FirefoxTab {
       setTimeout(() => resolve(this.page.isClosed()), ms);
     });
   }
-  close() { return this.context.close(); }
 }
