@@ -41,7 +41,7 @@ void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
     piece.escapesRoom = room;
   }
   const PieceResult result = converter.Convert(std::string_view(piece.input.get(), piece.size), start,
-                                               piece.startsText, piece.endsText, piece.escapes.get());
+                                               piece.endsText, piece.escapes.get());
   piece.end = result.state;
   piece.malformedAt = result.malformedAt;
   piece.escapesLength = static_cast<std::size_t>(result.end - piece.escapes.get());
@@ -66,7 +66,7 @@ class Writer {
     if (!output_.Write(piece.escapes.get(), piece.escapesLength)) WriteFailed();
     carried_ = piece.end;
     if (piece.malformedAt) {
-      const std::uint64_t at = piece.offset + *piece.malformedAt;
+      const std::int64_t at = static_cast<std::int64_t>(piece.offset) + *piece.malformedAt;
       Fail(piece.inputIndex, InputName(piece) + ": not UTF-8 at byte " + std::to_string(at) +
                                  " (counted from 0); -f gbk reads code page 936");
     }

@@ -1,9 +1,5 @@
 #include "cli/text_pieces.h"
 
-#include <algorithm>
-
-#include "cp936/cp936_codec.h"
-
 namespace uescape::cli {
 namespace {
 
@@ -55,7 +51,7 @@ Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched) {
   const std::size_t lowest = size > searched ? size - searched : 1;
   for (std::size_t at = size; at >= lowest && at > 0; --at) {
     if (ClosesEverything(bytes[at - 1], encoding) && CutAllowed(bytes, size, at, encoding)) {
-      return {at, PieceState{{}, bytes[at - 1] != kLineFeed}};
+      return {at, PieceState{{}, bytes[at - 1] != kLineFeed, {}}};
     }
   }
   // No such byte: the latest place a cut may fall, within a character's
@@ -70,7 +66,7 @@ std::size_t PieceConverter::OutputRoom(std::size_t bytes) const {
   // A unit for every byte at most, in UTF-8 too (no character gives more
   // code page 936 bytes than it has, but for a line break, which is one
   // unit), and with --lines an LF for each.
-  return StreamingOutputRoom(bytes) + (lines_ ? bytes + 1 : 0);
+  return Utf8OutputRoom(bytes) + (lines_ ? bytes + 1 : 0);
 }
 
 char* PieceConverter::ConvertLines(std::string_view text, StreamingConversion& conversion,
@@ -92,34 +88,36 @@ char* PieceConverter::ConvertLines(std::string_view text, StreamingConversion& c
   return out;
 }
 
-PieceResult PieceConverter::Convert(std::string_view piece, PieceState start, bool startsText,
-                                    bool endsText, char* out) {
+// UTF-8 goes straight to escapes, in one pass; a byte-order mark at the
+// text's start is U+FEFF, which code page 936 leaves out wherever it
+// stands.
+PieceResult PieceConverter::ConvertUtf8(std::string_view piece, PieceState start, bool endsText,
+                                        char* out) const {
+  Utf8StreamingConversion::Carry carry = start.utf8;
+  carry.lineOpen = start.lineOpen;
+  Utf8StreamingConversion conversion(lines_ ? LineBreaks::kEndLines : LineBreaks::kEscaped, carry);
+  Utf8StreamingConversion::Result converted = conversion.Convert(piece, out);
+  if (endsText && !converted.malformedAt) converted = conversion.Finish(converted.end);
+  PieceResult result{converted.end, start, converted.malformedAt};
+  result.state.utf8 = conversion.carry();
+  result.state.lineOpen = result.state.utf8.lineOpen;
+  result.state.utf8.lineOpen = false;
+  return result;
+}
+
+PieceResult PieceConverter::Convert(std::string_view piece, PieceState start, bool endsText, char* out) {
+  if (encoding_ == Encoding::kUtf8) return ConvertUtf8(piece, start, endsText, out);
   PieceResult result{out, start, std::nullopt};
-  std::string_view text = piece;
-  if (encoding_ == Encoding::kUtf8) {
-    std::string_view utf8 = piece;
-    if (startsText && utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      utf8.remove_prefix(kByteOrderMark.size());
-    }
-    cp936_.resize(std::max(cp936_.size(), EncodedRoom(utf8.size())));
-    char* encoded = cp936_.data();
-    const std::size_t read = EncodeWellFormedUtf8(utf8, encoded);
-    if (read < utf8.size()) {
-      result.malformedAt = piece.size() - utf8.size() + read;
-      endsText = true;  // what comes before it is converted as a whole text
-    }
-    text = std::string_view(cp936_.data(), static_cast<std::size_t>(encoded - cp936_.data()));
-  }
   StreamingConversion conversion(start.carry);
   if (lines_) {
-    out = ConvertLines(text, conversion, result.state, out);
+    out = ConvertLines(piece, conversion, result.state, out);
     if (endsText && result.state.lineOpen) {
       out = conversion.Finish(out);
       *out++ = '\n';
       result.state.lineOpen = false;
     }
   } else {
-    out = conversion.Convert(text, out);
+    out = conversion.Convert(piece, out);
     if (endsText) out = conversion.Finish(out);
   }
   result.state.carry = conversion.carry();

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "cp936/utf8_streaming_conversion.h"
 #include "engine/streaming_conversion.h"
 
 namespace uescape::cli {
@@ -28,6 +29,9 @@ struct PieceState {
   StreamingConversion::Carry carry;
   // With --lines: some of the current line has been converted already.
   bool lineOpen = false;
+  // UTF-8: what the conversion straight from UTF-8 has open (its lineOpen
+  // is the one above).
+  Utf8StreamingConversion::Carry utf8;
 
   bool operator==(const PieceState&) const = default;
 };
@@ -46,16 +50,13 @@ struct Cut {
 // cut may fall.
 Cut ChooseCut(std::string_view bytes, Encoding encoding, std::size_t searched);
 
-// The bytes of UTF-8's byte-order mark, which a text drops at its start.
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 struct PieceResult {
   char* end;  // the end of the escapes written
   PieceState state;
   // UTF-8: the offset in the piece of the first byte that begins no
-  // well-formed sequence; the escapes are then those of the text as if it
-  // ended right before it.
-  std::optional<std::size_t> malformedAt;
+  // well-formed sequence (negative: one that a cut carried in); the
+  // escapes are then those of the text as if it ended right before it.
+  std::optional<std::int64_t> malformedAt;
 };
 
 // Converts pieces, one at a time, on one thread.
@@ -67,16 +68,16 @@ class PieceConverter {
   std::size_t OutputRoom(std::size_t bytes) const;
 
   // Converts `piece`, which starts in `start` (a text's first piece:
-  // PieceState{} and `startsText`) and, with `endsText`, ends its text.
-  PieceResult Convert(std::string_view piece, PieceState start, bool startsText, bool endsText, char* out);
+  // PieceState{}) and, with `endsText`, ends its text.
+  PieceResult Convert(std::string_view piece, PieceState start, bool endsText, char* out);
 
  private:
   char* ConvertLines(std::string_view cp936, StreamingConversion& conversion, PieceState& state,
                      char* out) const;
+  PieceResult ConvertUtf8(std::string_view piece, PieceState start, bool endsText, char* out) const;
 
   Encoding encoding_;
   bool lines_;
-  std::string cp936_;  // a UTF-8 piece in code page 936
 };
 
 }  // namespace uescape::cli

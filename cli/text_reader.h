@@ -32,7 +32,7 @@ struct Piece {
   std::string readError;            // the input could not be opened or read
 
   PieceState end;  // once converted
-  std::optional<std::size_t> malformedAt;
+  std::optional<std::int64_t> malformedAt;
 };
 
 class TextReader {

@@ -34,7 +34,6 @@ Converted InPieces(const std::string& text, Encoding encoding, bool lines, std::
   std::optional<PieceState> nextStart = PieceState{};
   std::string pending;
   std::size_t read = 0, offset = 0;
-  bool startsText = true;
   for (;;) {
     const bool endsText = read == text.size();
     Cut cut;
@@ -47,6 +46,7 @@ Converted InPieces(const std::string& text, Encoding encoding, bool lines, std::
     const std::string piece = endsText ? pending : pending.substr(0, cut.at);
     if (nextStart) {
       EXPECT_EQ(carried.carry, nextStart->carry) << "a piece said to start afresh does not";
+      EXPECT_EQ(carried.utf8, nextStart->utf8) << "a piece said to start afresh does not";
       if (lines) {
         EXPECT_EQ(carried.lineOpen, nextStart->lineOpen);
       }
@@ -54,10 +54,10 @@ Converted InPieces(const std::string& text, Encoding encoding, bool lines, std::
     PieceConverter converter(encoding, lines);
     std::string out(converter.OutputRoom(piece.size()), '\0');
     const PieceResult result =
-        converter.Convert(piece, nextStart ? *nextStart : carried, startsText, endsText, out.data());
+        converter.Convert(piece, nextStart ? *nextStart : carried, endsText, out.data());
     converted.escapes.append(out.data(), static_cast<std::size_t>(result.end - out.data()));
     if (result.malformedAt) {
-      converted.malformedAt = offset + *result.malformedAt;
+      converted.malformedAt = static_cast<std::size_t>(static_cast<std::int64_t>(offset) + *result.malformedAt);
       return converted;
     }
     if (endsText) return converted;
@@ -65,7 +65,6 @@ Converted InPieces(const std::string& text, Encoding encoding, bool lines, std::
     nextStart = cut.nextStarts;
     offset += piece.size();
     pending.erase(0, cut.at);
-    startsText = false;
   }
 }
 
@@ -148,7 +147,7 @@ TEST(TextPieces, MalformedUtf8StopsTheTextAtItsFirstBadByte) {
   // the offset counts the mark.
   PieceConverter converter(Encoding::kUtf8, false);
   std::string out(converter.OutputRoom(5), '\0');
-  EXPECT_EQ(converter.Convert("\xEF\xBB\xBF" "a\xFF", {}, true, true, out.data()).malformedAt, 4u);
+  EXPECT_EQ(converter.Convert("\xEF\xBB\xBF" "a\xFF", {}, true, out.data()).malformedAt, 4);
 }
 
 TEST(TextPieces, CutsFallAfterABytesThatClosesEverythingOrAsLateAsAllowed) {

@@ -1,0 +1,273 @@
+#include "cp936/utf8_streaming_conversion.h"
+
+#include <bit>
+#include <cstring>
+
+#include "cp936/cp936_codec.h"
+#include "engine/character_units.h"
+#include "engine/text_block.h"
+
+namespace uescape {
+namespace {
+
+// The well-formed UTF-8 sequence at the start of `bytes` (`available` of
+// them): its length, with its code point in `codePoint`; 0 when the bytes
+// are the start of one that they cut short; -1 when none begins there.
+// Well-formed as Unicode has it: no overlong form, no surrogate, nothing
+// past U+10FFFF.
+int NextSequence(const unsigned char* bytes, std::size_t available, char32_t& codePoint) {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  int length;
+  char32_t value;
+  // The range of the second byte; every later byte is 80 to BF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // overlong below
+    if (lead == 0xED) high = 0x9F;  // surrogates above
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // overlong below
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF above
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<std::size_t>(i) >= available) return 0;
+    const unsigned char next = bytes[i];
+    if (next < low || next > high) return -1;
+    low = 0x80;
+    high = 0xBF;
+    value = value << 6 | (next & 0x3F);
+  }
+  codePoint = value;
+  return length;
+}
+
+}  // namespace
+
+// One block of 64 bytes that starts a character, with nothing open and at
+// least two bytes after it (which the block's last character may take).
+// Converts the characters that end in the block, or that many up to one
+// that needs the byte walk, and moves `at` past them; leaves `at` where it
+// was when the block holds anything but well-formed sequences of one to
+// three bytes, which the caller then reads one at a time.
+char* Utf8StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out) {
+  const unsigned char* const block = bytes + at;
+  TailBuffer unused;
+  const TextBlock scan(block, kBlockBytes, unused);
+  std::uint64_t starts = ~std::uint64_t{0};
+  std::size_t end = kBlockBytes;
+  if (scan.BytesBetween(0x80, 0xFF) != 0) {
+    const std::uint64_t continuations = scan.BytesBetween(0x80, 0xBF);
+    const std::uint64_t twoByteLeads = scan.BytesBetween(0xC2, 0xDF);
+    const std::uint64_t threeByteLeads = scan.BytesBetween(0xE0, 0xEF);
+    // Four-byte sequences and bytes that begin none: one at a time.
+    if (scan.BytesBetween(0xC0, 0xC1) != 0 || scan.BytesBetween(0xF0, 0xFF) != 0) return out;
+    starts = ~continuations;
+    if (starts == 0) return out;
+    // A last character that runs past the block is left to the next.
+    const std::size_t last = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(starts));
+    const unsigned char lead = block[last];
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    if (last + length > kBlockBytes) end = last;
+    const std::uint64_t taken = end == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+    starts &= taken;
+    // Each lead byte is followed by as many continuation bytes as it
+    // announces, and every continuation byte follows one. (A lead byte of
+    // the last two places that owes bytes past the block is the last
+    // character, left out; any other owes the byte at 63 too.)
+    const std::uint64_t owed = ((twoByteLeads | threeByteLeads) & taken) << 1 | (threeByteLeads & taken) << 2;
+    if ((continuations & taken) != owed) return out;
+    // E0 must not begin an overlong form, nor ED a surrogate.
+    const std::uint64_t lowSeconds = scan.BytesBetween(0x80, 0x9F);
+    const std::uint64_t overlong = (scan.BytesEqualTo(0xE0) & taken) << 1 & lowSeconds;
+    const std::uint64_t surrogates = (scan.BytesEqualTo(0xED) & taken) << 1 & continuations & ~lowSeconds;
+    if ((overlong | surrogates) != 0) return out;
+  }
+  // An LF right after a CR is part of its line break.
+  const std::uint64_t carriageReturns = scan.BytesEqualTo(kCarriageReturn) & starts;
+  if (carriageReturns != 0) starts &= ~(carriageReturns << 1 & scan.BytesEqualTo(kLineFeed));
+
+  // First each character's code point, then the copies: two short loops
+  // with no dependence between their steps.
+  std::uint32_t codePoints[kBlockBytes];
+  std::size_t count = 0;
+  for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+    const unsigned char* const at3 = block + std::countr_zero(rest);
+    const std::uint32_t lead = at3[0];
+    const std::uint32_t second = at3[1] & 0x3Fu;
+    const std::uint32_t two = (lead & 0x1Fu) << 6 | second;
+    const std::uint32_t three = (lead & 0x0Fu) << 12 | second << 6 | (at3[2] & 0x3Fu);
+    codePoints[count++] = lead < 0x80 ? lead : lead < 0xE0 ? two : three;
+  }
+  std::size_t done = 0;
+  for (; done < count; ++done) {
+    const CharacterEntry& entry = index_.Entry(codePoints[done]);
+    if ((entry.flags & kPairsWithNext) != 0) {
+      // The byte walk takes over from this character: the caller goes on
+      // one character at a time from here.
+      std::uint64_t rest = starts;
+      for (std::size_t skipped = 0; skipped < done; ++skipped) rest &= rest - 1;
+      end = static_cast<std::size_t>(std::countr_zero(rest));
+      break;
+    }
+    out = PutCharacterEntry(entry, out);
+  }
+  at += end;
+  // A CR whose LF the block has not taken (a CR LF's LF is in the block).
+  carry_.afterCarriageReturn = end > 0 && block[end - 1] == kCarriageReturn;
+  if (endLines_) {
+    // Whether the current line has a character: the last character that
+    // is a line break or in the text says.
+    for (std::size_t i = done; i-- > 0;) {
+      const unsigned char flags = index_.Entry(codePoints[i]).flags;
+      if ((flags & (kLineBreak | kInText)) != 0) {
+        carry_.lineOpen = (flags & kLineBreak) == 0;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// A character after a lone lead byte: its code page 936 bytes go through
+// the engine's one-pass conversion, which pairs them as the conversion of
+// the whole code page 936 text would.
+char* Utf8StreamingConversion::PutThroughByteWalk(char32_t codePoint, std::uint32_t entry, char* out) {
+  StreamingConversion walk(carry_.byteWalk);
+  if ((index_.Entry(entry).flags & kLineBreak) != 0) {
+    if (endLines_) {
+      out = walk.Finish(out);
+      *out++ = '\n';
+      carry_.lineOpen = false;
+    } else {
+      out = walk.Convert("\r\n", out);
+    }
+  } else {
+    unsigned char bytes[2] = {'?', 0};
+    const int count = codePoint == 0 ? 1 : EncodeCodePoint(codePoint, bytes);
+    out = walk.Convert(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count)), out);
+    if (count > 0) carry_.lineOpen = endLines_;
+  }
+  carry_.byteWalk = walk.carry();
+  return out;
+}
+
+char* Utf8StreamingConversion::PutCharacter(char32_t codePoint, char* out) {
+  if (codePoint == kLineFeed && carry_.afterCarriageReturn) {
+    carry_.afterCarriageReturn = false;
+    return out;
+  }
+  carry_.afterCarriageReturn = codePoint == kCarriageReturn;
+  const std::uint32_t index = codePoint <= 0xFFFF ? codePoint : Utf8EscapeIndex::IndexBeyondBmp(codePoint);
+  const CharacterEntry& entry = index_.Entry(index);
+  if (carry_.byteWalk != StreamingConversion::Carry{} || (entry.flags & kPairsWithNext) != 0) {
+    return PutThroughByteWalk(codePoint, index, out);
+  }
+  if (endLines_ && (entry.flags & (kLineBreak | kInText)) != 0) {
+    carry_.lineOpen = (entry.flags & kLineBreak) == 0;
+  }
+  return PutCharacterEntry(entry, out);
+}
+
+char* Utf8StreamingConversion::EndText(char* out) {
+  if (carry_.byteWalk != StreamingConversion::Carry{}) {
+    StreamingConversion walk(carry_.byteWalk);
+    out = walk.Finish(out);
+  }
+  if (endLines_ && carry_.lineOpen) *out++ = '\n';
+  carry_ = Carry{};
+  given_ = 0;
+  return out;
+}
+
+Utf8StreamingConversion::Result Utf8StreamingConversion::Convert(std::string_view text, char* out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const std::int64_t base = given_;
+  given_ += static_cast<std::int64_t>(size);
+  std::size_t at = 0;
+
+  if (carry_.partialLength != 0) {
+    // A character that the last cut left unfinished.
+    unsigned char sequence[4];
+    std::size_t length = carry_.partialLength;
+    std::memcpy(sequence, carry_.partial, length);
+    const std::int64_t lead = base - static_cast<std::int64_t>(length);
+    for (;;) {
+      char32_t codePoint;
+      const int taken = NextSequence(sequence, length, codePoint);
+      if (taken < 0) return {EndText(out), lead};
+      if (taken > 0) {
+        carry_.partialLength = 0;
+        out = PutCharacter(codePoint, out);
+        break;
+      }
+      if (at == size) {
+        std::memcpy(carry_.partial, sequence, length);
+        carry_.partialLength = static_cast<std::uint8_t>(length);
+        return {out, std::nullopt};
+      }
+      sequence[length++] = bytes[at++];
+    }
+  }
+
+  // Blocks where nothing is open; one character at a time elsewhere, and
+  // over a block that needs a closer look.
+  std::size_t oneAtATimeUntil = 0;
+  while (at < size) {
+    if (at >= oneAtATimeUntil && !carry_.afterCarriageReturn &&
+        carry_.byteWalk == StreamingConversion::Carry{} && size - at >= kBlockBytes + 2) {
+      const std::size_t before = at;
+      out = ConvertBlock(bytes, at, out);
+      if (at != before) continue;
+      oneAtATimeUntil = at + kBlockBytes;
+    }
+    char32_t codePoint;
+    const int length = NextSequence(bytes + at, size - at, codePoint);
+    if (length < 0) {
+      const std::int64_t malformed = base + static_cast<std::int64_t>(at);
+      return {EndText(out), malformed};
+    }
+    if (length == 0) {
+      // Cut short by the end of these bytes: the rest may come next.
+      carry_.partialLength = static_cast<std::uint8_t>(size - at);
+      std::memcpy(carry_.partial, bytes + at, size - at);
+      break;
+    }
+    out = PutCharacter(codePoint, out);
+    at += static_cast<std::size_t>(length);
+  }
+  return {out, std::nullopt};
+}
+
+Utf8StreamingConversion::Result Utf8StreamingConversion::Finish(char* out) {
+  if (carry_.partialLength != 0) {
+    const std::int64_t lead = given_ - carry_.partialLength;
+    return {EndText(out), lead};
+  }
+  return {EndText(out), std::nullopt};
+}
+
+Utf8Escapes ConvertUtf8InOnePass(std::string_view utf8, LineBreaks lineBreaks) {
+  std::string escapes(Utf8OutputRoom(utf8.size()), '\0');
+  Utf8StreamingConversion conversion(lineBreaks);
+  Utf8StreamingConversion::Result result = conversion.Convert(utf8, escapes.data());
+  if (!result.malformedAt) result = conversion.Finish(result.end);
+  escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
+  Utf8Escapes converted{std::move(escapes), std::nullopt};
+  if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
+  return converted;
+}
+
+}  // namespace uescape
