@@ -1,5 +1,7 @@
 // The filter on 256 MiB of mixed text, from the page cache to /dev/null,
-// measured in one run beside:
+// in code page 936 and in UTF-8 (lines of 5 to 60 characters: 60% Chinese,
+// 35% ASCII, 5% full-width punctuation), and on 256 MiB of all-ASCII and of
+// all-Chinese UTF-8, on one core and on all, measured in one run beside:
 //   - a bare lookup loop written here: each unit read, one 8-byte load
 //     from a flat table of 64 K ready escapes, one store; no normalisation,
 //     no streaming, the whole text in memory: what a plain table lookup
@@ -7,9 +9,11 @@
 //   - the window's conversion (ConvertText with boxes in memory);
 //   - the tools people use today, uconv's hex transliterator and a short
 //     Python script, on a 16 MiB part of the same text (they are slow).
-// Prints input rates (MB/s), each as a multiple of the bare loop's, the
-// cores each used and the filter's peak resident memory (the best of three
-// runs of each form of the filter).
+// Prints input rates (MB/s of the bytes read: code page 936 or UTF-8), each
+// as a multiple of the bare loop's, the cores each used and the filter's
+// peak resident memory (the best of three runs of each form of the
+// filter); and the one-pass conversion from UTF-8 alone, in memory, to
+// show what the reading and writing cost.
 //   filter_bench UESCAPE_CLI [DATA_FOLDER]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,11 +26,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cp936/cp936_codec.h"
+#include "cp936/utf8_streaming_conversion.h"
 #include "engine/convert_text.h"
 #include "engine/escape_lookup.h"
 #include "tests/support/plain_text_box.h"
@@ -134,6 +140,23 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Lines in UTF-8, up to the last line break within `bytes`.
+void WriteUtf8Lines(const std::string& path, std::size_t bytes, unsigned chinese, unsigned ascii) {
+  const uescape::Text utf8 = uescape::DecodeToBoxText(uescape::testing::GbkLines(bytes, chinese, ascii));
+  const std::string_view text(utf8.data(), std::min(bytes, utf8.size()));
+  WriteFile(path, text.substr(0, text.rfind('\n') + 1));
+}
+
+struct Utf8Form {
+  const char* what;
+  std::string file;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +169,9 @@ int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::string gbkFile = folder + "/mixed-256MiB.gbk";
   const std::string sampleFile = folder + "/mixed-16MiB.gbk";
-  const std::string utf8File = folder + "/mixed-256MiB.utf8";
+  const Utf8Form utf8Forms[] = {{"mixed", folder + "/mixed-256MiB.utf8"},
+                                {"all-ASCII", folder + "/ascii-256MiB.utf8"},
+                                {"all-Chinese", folder + "/chinese-256MiB.utf8"}};
   // The text is made by a child process, so that this one is still small
   // when it starts the filter: a child's peak memory counts its parent's
   // until it has started a program of its own.
@@ -154,8 +179,9 @@ int main(int argc, char** argv) {
     const std::string text = uescape::testing::MixedGbkText(kTextBytes, 256);
     WriteFile(gbkFile, text);
     WriteFile(sampleFile, std::string_view(text).substr(0, kToolSampleBytes));
-    const uescape::Text utf8 = uescape::DecodeToBoxText(text);
-    WriteFile(utf8File, std::string_view(utf8.data(), utf8.size()));
+    WriteUtf8Lines(utf8Forms[0].file, kTextBytes, 60, 35);
+    WriteUtf8Lines(utf8Forms[1].file, kTextBytes, 0, 100);
+    WriteUtf8Lines(utf8Forms[2].file, kTextBytes, 100, 0);
     _exit(0);
   } else {
     waitpid(maker, nullptr, 0);
@@ -165,10 +191,14 @@ int main(int argc, char** argv) {
   const Run filterAll = Best(3, {cli, "-f", "gbk", gbkFile}, "/dev/null");
   const Run filterOne = Best(3, {cli, "-f", "gbk", "--threads", "1", gbkFile}, "/dev/null");
   const Run filterPipe = Best(3, {cli, "-f", "gbk"}, gbkFile);
-  const Run filterUtf8 = Best(3, {cli, utf8File}, "/dev/null");
-  const Run filterUtf8One = Best(3, {cli, "--threads", "1", utf8File}, "/dev/null");
-  if (filterAll.status != 0 || filterOne.status != 0 || filterPipe.status != 0 || filterUtf8.status != 0 ||
-      filterUtf8One.status != 0) {
+  Run utf8All[3], utf8One[3];
+  bool failed = filterAll.status != 0 || filterOne.status != 0 || filterPipe.status != 0;
+  for (int form = 0; form < 3; ++form) {
+    utf8All[form] = Best(3, {cli, utf8Forms[form].file}, "/dev/null");
+    utf8One[form] = Best(3, {cli, "--threads", "1", utf8Forms[form].file}, "/dev/null");
+    failed = failed || utf8All[form].status != 0 || utf8One[form].status != 0;
+  }
+  if (failed) {
     std::fprintf(stderr, "%s failed\n", cli.c_str());
     return 1;
   }
@@ -199,12 +229,32 @@ int main(int argc, char** argv) {
   Row("uescape-cli -f gbk FILE", allCores.c_str(), bytes, filterAll.seconds, bareRate, filterAll.peakKilobytes);
   Row("uescape-cli -f gbk --threads 1 FILE", "1", bytes, filterOne.seconds, bareRate, filterOne.peakKilobytes);
   Row("uescape-cli -f gbk < FILE", allCores.c_str(), bytes, filterPipe.seconds, bareRate, filterPipe.peakKilobytes);
-  // The same text in UTF-8 (more bytes: rated by the code page 936 bytes
-  // it stands for, so that the rows compare).
-  Row("uescape-cli FILE, the same text in UTF-8", allCores.c_str(), bytes, filterUtf8.seconds, bareRate,
-      filterUtf8.peakKilobytes);
-  Row("uescape-cli --threads 1 FILE, in UTF-8", "1", bytes, filterUtf8One.seconds, bareRate,
-      filterUtf8One.peakKilobytes);
+  // UTF-8, rated by its own bytes.
+  for (int form = 0; form < 3; ++form) {
+    const std::string utf8 = ReadFile(utf8Forms[form].file);
+    const double utf8Bytes = static_cast<double>(utf8.size());
+    const std::string one = std::string("uescape-cli --threads 1 FILE, ") + utf8Forms[form].what + " UTF-8";
+    const std::string all = std::string("uescape-cli FILE, ") + utf8Forms[form].what + " UTF-8";
+    Row(one.c_str(), "1", utf8Bytes, utf8One[form].seconds, bareRate, utf8One[form].peakKilobytes);
+    Row(all.c_str(), allCores.c_str(), utf8Bytes, utf8All[form].seconds, bareRate, utf8All[form].peakKilobytes);
+    if (form == 0) {
+      // The conversion alone, in pieces of a quarter of a megabyte as the
+      // filter's, into one buffer that stays in the caches.
+      constexpr std::size_t kPiece = 256 << 10;
+      std::vector<char> escapes(uescape::Utf8OutputRoom(kPiece));
+      double best = 1e30;
+      for (int i = 0; i < 3; ++i) {
+        const Clock::time_point start = Clock::now();
+        uescape::Utf8StreamingConversion conversion(uescape::LineBreaks::kEscaped);
+        for (std::size_t at = 0; at < utf8.size(); at += kPiece) {
+          conversion.Convert(std::string_view(utf8).substr(at, kPiece), escapes.data());
+        }
+        conversion.Finish(escapes.data());
+        best = std::min(best, Seconds(start));
+      }
+      Row("UTF-8 to escapes in one pass, in memory (mixed)", "1", utf8Bytes, best, bareRate, 0);
+    }
+  }
 
   {
     uescape::testing::PlainTextBox input(text), output;
@@ -229,7 +279,7 @@ int main(int argc, char** argv) {
     Row("a Python script (16 MiB)", "1", sample, python.seconds, bareRate, 0);
   }
   std::remove(gbkFile.c_str());
-  std::remove(utf8File.c_str());
+  for (const Utf8Form& form : utf8Forms) std::remove(form.file.c_str());
   std::remove(sampleFile.c_str());
   return 0;
 }

@@ -157,7 +157,7 @@ class Pipeline {
     for (std::uint64_t turn = 0;; ++turn) {
       const std::size_t slot = turn % pieces_.size();
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] {
+      forWriter_.wait(lock, [&] {
         return stages_[slot] == Stage::kConverted || stages_[slot] == Stage::kForWriter ||
                (readAll_ && turn == readCount_);
       });
@@ -166,13 +166,13 @@ class Pipeline {
       writer.Deliver(pieces_[slot]);
       lock.lock();
       stages_[slot] = Stage::kFree;
-      changed_.notify_all();
+      forReader_.notify_one();
     }
     {
       std::lock_guard lock(mutex_);
       finished_ = true;
     }
-    changed_.notify_all();
+    forWorkers_.notify_all();
     for (std::thread& thread : threads) thread.join();
     return writer.Finish();
   }
@@ -186,23 +186,24 @@ class Pipeline {
       const std::size_t slot = turn % pieces_.size();
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stages_[slot] == Stage::kFree; });
+        forReader_.wait(lock, [&] { return stages_[slot] == Stage::kFree; });
       }
       const bool more = reader.Next(pieces_[slot]);
       std::lock_guard lock(mutex_);
       if (!more) {
         readAll_ = true;
-        changed_.notify_all();
+        forWriter_.notify_one();
         return;
       }
       ++readCount_;
       if (pieces_[slot].start && pieces_[slot].readError.empty()) {
         stages_[slot] = Stage::kForWorkers;
         waiting_.push_back(slot);
+        forWorkers_.notify_one();
       } else {
         stages_[slot] = Stage::kForWriter;
+        forWriter_.notify_one();
       }
-      changed_.notify_all();
     }
   }
 
@@ -212,7 +213,7 @@ class Pipeline {
       std::size_t slot;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !waiting_.empty() || finished_; });
+        forWorkers_.wait(lock, [&] { return !waiting_.empty() || finished_; });
         if (waiting_.empty()) return;
         slot = waiting_.front();
         waiting_.pop_front();
@@ -220,7 +221,7 @@ class Pipeline {
       Convert(pieces_[slot], converter, *pieces_[slot].start);
       std::lock_guard lock(mutex_);
       stages_[slot] = Stage::kConverted;
-      changed_.notify_all();
+      forWriter_.notify_one();
     }
   }
 
@@ -233,7 +234,10 @@ class Pipeline {
   bool readAll_ = false;
   bool finished_ = false;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Each waits on its own: a change wakes only the thread it concerns.
+  std::condition_variable forReader_;   // a slot became free
+  std::condition_variable forWorkers_;  // a piece to convert, or the end
+  std::condition_variable forWriter_;   // a piece to write, or all read
 };
 
 }  // namespace

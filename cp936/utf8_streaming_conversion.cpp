@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
+#include "cp936/utf8_block_scan.h"
 #include "engine/character_units.h"
-#include "engine/text_block.h"
 
 namespace uescape {
 namespace {
@@ -63,17 +63,15 @@ int NextSequence(const unsigned char* bytes, std::size_t available, char32_t& co
 // three bytes, which the caller then reads one at a time.
 char* Utf8StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out) {
   const unsigned char* const block = bytes + at;
-  TailBuffer unused;
-  const TextBlock scan(block, kBlockBytes, unused);
+  const Utf8BlockBytes kinds = ScanUtf8Block(block);
   std::uint64_t starts = ~std::uint64_t{0};
   std::size_t end = kBlockBytes;
-  if (scan.BytesBetween(0x80, 0xFF) != 0) {
-    const std::uint64_t continuations = scan.BytesBetween(0x80, 0xBF);
-    const std::uint64_t twoByteLeads = scan.BytesBetween(0xC2, 0xDF);
-    const std::uint64_t threeByteLeads = scan.BytesBetween(0xE0, 0xEF);
+  // ASCII alone: every byte is a character, its own code point.
+  const bool ascii = kinds.high == 0;
+  if (!ascii) {
     // Four-byte sequences and bytes that begin none: one at a time.
-    if (scan.BytesBetween(0xC0, 0xC1) != 0 || scan.BytesBetween(0xF0, 0xFF) != 0) return out;
-    starts = ~continuations;
+    if (kinds.otherHigh != 0) return out;
+    starts = ~kinds.continuations;
     if (starts == 0) return out;
     // A last character that runs past the block is left to the next.
     const std::size_t last = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(starts));
@@ -86,42 +84,49 @@ char* Utf8StreamingConversion::ConvertBlock(const unsigned char* bytes, std::siz
     // announces, and every continuation byte follows one. (A lead byte of
     // the last two places that owes bytes past the block is the last
     // character, left out; any other owes the byte at 63 too.)
-    const std::uint64_t owed = ((twoByteLeads | threeByteLeads) & taken) << 1 | (threeByteLeads & taken) << 2;
-    if ((continuations & taken) != owed) return out;
-    // E0 must not begin an overlong form, nor ED a surrogate.
-    const std::uint64_t lowSeconds = scan.BytesBetween(0x80, 0x9F);
-    const std::uint64_t overlong = (scan.BytesEqualTo(0xE0) & taken) << 1 & lowSeconds;
-    const std::uint64_t surrogates = (scan.BytesEqualTo(0xED) & taken) << 1 & continuations & ~lowSeconds;
-    if ((overlong | surrogates) != 0) return out;
+    const std::uint64_t owed =
+        ((kinds.twoByteLeads | kinds.threeByteLeads) & taken) << 1 | (kinds.threeByteLeads & taken) << 2;
+    if ((kinds.continuations & taken) != owed) return out;
+    if ((kinds.checkedLeads & taken) != 0) {
+      // E0 must not begin an overlong form, nor ED a surrogate.
+      TailBuffer unused;
+      const TextBlock scan(block, kBlockBytes, unused);
+      const std::uint64_t lowSeconds = scan.BytesBetween(0x80, 0x9F);
+      const std::uint64_t overlong = (scan.BytesEqualTo(0xE0) & taken) << 1 & lowSeconds;
+      const std::uint64_t surrogates = (scan.BytesEqualTo(0xED) & taken) << 1 & kinds.continuations & ~lowSeconds;
+      if ((overlong | surrogates) != 0) return out;
+    }
   }
   // An LF right after a CR is part of its line break.
-  const std::uint64_t carriageReturns = scan.BytesEqualTo(kCarriageReturn) & starts;
-  if (carriageReturns != 0) starts &= ~(carriageReturns << 1 & scan.BytesEqualTo(kLineFeed));
-
-  // First each character's code point, then the copies: two short loops
-  // with no dependence between their steps.
-  std::uint32_t codePoints[kBlockBytes];
-  std::size_t count = 0;
-  for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
-    const unsigned char* const at3 = block + std::countr_zero(rest);
-    const std::uint32_t lead = at3[0];
-    const std::uint32_t second = at3[1] & 0x3Fu;
-    const std::uint32_t two = (lead & 0x1Fu) << 6 | second;
-    const std::uint32_t three = (lead & 0x0Fu) << 12 | second << 6 | (at3[2] & 0x3Fu);
-    codePoints[count++] = lead < 0x80 ? lead : lead < 0xE0 ? two : three;
+  const std::uint64_t carriageReturns = kinds.carriageReturns & starts;
+  if (carriageReturns != 0) {
+    TailBuffer unused;
+    const TextBlock scan(block, kBlockBytes, unused);
+    starts &= ~(carriageReturns << 1 & scan.BytesEqualTo(kLineFeed));
   }
-  std::size_t done = 0;
-  for (; done < count; ++done) {
-    const CharacterEntry& entry = index_.Entry(codePoints[done]);
-    if ((entry.flags & kPairsWithNext) != 0) {
-      // The byte walk takes over from this character: the caller goes on
-      // one character at a time from here.
-      std::uint64_t rest = starts;
-      for (std::size_t skipped = 0; skipped < done; ++skipped) rest &= rest - 1;
-      end = static_cast<std::size_t>(std::countr_zero(rest));
-      break;
+
+  // Locals, so that the stores through `out` (which may alias anything)
+  // do not make the loop read them again.
+  const Utf8EscapeIndex& index = index_;
+  std::uint16_t codePoints[kBlockBytes];
+  auto putEscapes = [&](auto codePointAt) {
+    for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+      const auto place = static_cast<std::size_t>(std::countr_zero(rest));
+      const EntryWord entry(index.Entry(codePointAt(place)));
+      if ((entry.flags() & kPairsWithNext) != 0) {
+        // The byte walk takes over from this character: the caller goes
+        // on one character at a time from here.
+        end = place;
+        return;
+      }
+      out = entry.Put(out);
     }
-    out = PutCharacterEntry(entry, out);
+  };
+  if (ascii) {
+    putEscapes([block](std::size_t place) { return block[place]; });
+  } else {
+    BlockCodePoints(block, codePoints);
+    putEscapes([&codePoints](std::size_t place) { return codePoints[place]; });
   }
   at += end;
   // A CR whose LF the block has not taken (a CR LF's LF is in the block).
@@ -129,12 +134,15 @@ char* Utf8StreamingConversion::ConvertBlock(const unsigned char* bytes, std::siz
   if (endLines_) {
     // Whether the current line has a character: the last character that
     // is a line break or in the text says.
-    for (std::size_t i = done; i-- > 0;) {
-      const unsigned char flags = index_.Entry(codePoints[i]).flags;
+    const std::uint64_t taken = end == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+    for (std::uint64_t before = starts & taken; before != 0;) {
+      const std::size_t place = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(before));
+      const unsigned char flags = index.Entry(ascii ? block[place] : codePoints[place]).flags;
       if ((flags & (kLineBreak | kInText)) != 0) {
         carry_.lineOpen = (flags & kLineBreak) == 0;
         break;
       }
+      before &= ~(std::uint64_t{1} << place);
     }
   }
   return out;

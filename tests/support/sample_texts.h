@@ -52,4 +52,34 @@ inline std::string MixedGbkText(std::size_t bytes, unsigned seed = 936) {
   return text;
 }
 
+// Lines of 5 to 60 characters, each character Chinese (a GB2312 level-1
+// ideograph), ASCII (letters of both cases, digits, spaces and
+// punctuation) or full-width punctuation, in the proportions asked for in
+// percent; code page 936 with LF line breaks, for the filter's
+// measurements, which decode it to UTF-8.
+inline std::string GbkLines(std::size_t bytes, unsigned chinese, unsigned ascii, unsigned seed = 936) {
+  static const char* const kFullWidth[] = {"\xA3\xAC", "\xA1\xA3", "\xA3\xA1", "\xA1\xA2",
+                                           "\xA1\xB0", "\xA1\xB1", "\xA3\xBA", "\xA3\xBF"};
+  static const char kAscii[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789    ,.;:!?-()";
+  std::mt19937 random(seed);
+  std::string text;
+  text.reserve(bytes + 128);
+  while (text.size() < bytes) {
+    const std::size_t characters = 5 + random() % 56;
+    for (std::size_t i = 0; i < characters; ++i) {
+      const unsigned kind = random() % 100;
+      if (kind < chinese) {
+        text.push_back(static_cast<char>(0xB0 + random() % 0x28));
+        text.push_back(static_cast<char>(0xA1 + random() % 0x5E));
+      } else if (kind < chinese + ascii) {
+        text.push_back(kAscii[random() % (sizeof kAscii - 1)]);
+      } else {
+        text += kFullWidth[random() % 8];
+      }
+    }
+    text.push_back('\n');
+  }
+  return text;
+}
+
 }  // namespace uescape::testing
