@@ -79,7 +79,7 @@ for target in $targets; do
     # libFuzzer's exit status when it is interrupted (Ctrl+C, SIGINT).
     outcome="interrupted, no difference until then"
   else
-    outcome="FAILED: $(grep -m 1 -E 'differs from the literal model|ERROR:' "$log" || echo "exit status $(cat "$logs/$target.status")")"
+    outcome="FAILED: $(grep -m 1 -E 'differs from|ERROR:' "$log" || echo "exit status $(cat "$logs/$target.status")")"
     failed=$((failed + 1))
   fi
   printf '%-24s %14s %10s %9s %8s %8s  %s\n' "$target" "${executed:-?}" "${took:-?}" "${speed:-?}" \
