@@ -11,7 +11,7 @@
 //     Python script, on a 16 MiB part of the same text (they are slow).
 // Prints input rates (MB/s of the bytes read: code page 936 or UTF-8), each
 // as a multiple of the bare loop's, the cores each used and the filter's
-// peak resident memory (the best of three runs of each form of the
+// peak resident memory (the best of five runs of each form of the
 // filter); and the one-pass conversion from UTF-8 alone, in memory, to
 // show what the reading and writing cost.
 //   filter_bench UESCAPE_CLI [DATA_FOLDER]
@@ -188,14 +188,14 @@ int main(int argc, char** argv) {
   }
 
   const std::string allCores = std::to_string(cores);
-  const Run filterAll = Best(3, {cli, "-f", "gbk", gbkFile}, "/dev/null");
-  const Run filterOne = Best(3, {cli, "-f", "gbk", "--threads", "1", gbkFile}, "/dev/null");
-  const Run filterPipe = Best(3, {cli, "-f", "gbk"}, gbkFile);
+  const Run filterAll = Best(5, {cli, "-f", "gbk", gbkFile}, "/dev/null");
+  const Run filterOne = Best(5, {cli, "-f", "gbk", "--threads", "1", gbkFile}, "/dev/null");
+  const Run filterPipe = Best(5, {cli, "-f", "gbk"}, gbkFile);
   Run utf8All[3], utf8One[3];
   bool failed = filterAll.status != 0 || filterOne.status != 0 || filterPipe.status != 0;
   for (int form = 0; form < 3; ++form) {
-    utf8All[form] = Best(3, {cli, utf8Forms[form].file}, "/dev/null");
-    utf8One[form] = Best(3, {cli, "--threads", "1", utf8Forms[form].file}, "/dev/null");
+    utf8All[form] = Best(5, {cli, utf8Forms[form].file}, "/dev/null");
+    utf8One[form] = Best(5, {cli, "--threads", "1", utf8Forms[form].file}, "/dev/null");
     failed = failed || utf8All[form].status != 0 || utf8One[form].status != 0;
   }
   if (failed) {
@@ -207,13 +207,13 @@ int main(int argc, char** argv) {
   std::ifstream(gbkFile, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
   const double bytes = static_cast<double>(text.size());
 
-  // The bare loop, best of three, into an output made ready beforehand.
+  // The bare loop, best of five, into an output made ready beforehand.
   const std::vector<ReadyEscape> table = FlatTable();
   std::string padded = text + std::string(8, '\0');
   std::vector<char> out(6 * text.size() + 16, 1);
   double bare = 1e30;
   std::size_t written = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const Clock::time_point start = Clock::now();
     written = BareLoop(table, reinterpret_cast<const unsigned char*>(padded.data()), text.size(), out.data());
     bare = std::min(bare, Seconds(start));
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
       constexpr std::size_t kPiece = 256 << 10;
       std::vector<char> escapes(uescape::Utf8OutputRoom(kPiece));
       double best = 1e30;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 5; ++i) {
         const Clock::time_point start = Clock::now();
         uescape::Utf8StreamingConversion conversion(uescape::LineBreaks::kEscaped);
         for (std::size_t at = 0; at < utf8.size(); at += kPiece) {

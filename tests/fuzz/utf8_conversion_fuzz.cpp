@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   escapes.resize(static_cast<std::size_t>(out - escapes.data()));
 
   const testing::EscapesUpToMalformed expected = testing::ConvertThroughCodePage936(text, lines);
-  fuzzing::ExpectSame(escapes, expected.escapes, "UTF-8 straight to escapes", text);
+  fuzzing::ExpectSame(escapes, expected.escapes, "UTF-8 straight to escapes (the long way being the model)", text);
   const std::int64_t expectedAt = expected.malformedAt ? static_cast<std::int64_t>(*expected.malformedAt) : -1;
   if (malformedAt.value_or(-1) != expectedAt) {
     std::fprintf(stderr, "the first byte that is not UTF-8 differs from the long way's: %lld, not %lld, for input %s\n",
