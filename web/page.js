@@ -61,6 +61,16 @@
     panel.style.top = `${Math.max(0, Math.trunc((height - panelSize.height) / 2))}px`;
   }
 
+  // On a phone, the narrow layout fills what the visual viewport shows:
+  // where the browser says how much room the on-screen keyboard leaves, the
+  // boxes and the button stand above it.
+  function fitVisualViewport() {
+    const visual = window.visualViewport;
+    if (panel === null || !visual) return;
+    panel.style.setProperty('--visual-height', `${Math.floor(visual.height)}px`);
+    panel.style.setProperty('--visual-top', `${Math.floor(visual.offsetTop)}px`);
+  }
+
   // The window is destroyed, and its texts with it.
   function takeDownWindow() {
     if (panel === null) return;
@@ -241,6 +251,7 @@
     show_window() {
       panel.hidden = false;
       placeWindow();
+      fitVisualViewport();
     },
     close_window: closeWindow,
     control_shown_and_enabled(unitId) {
@@ -405,6 +416,8 @@
     });
     window.addEventListener('focus', onWindowFocus);
     window.addEventListener('resize', placeWindow);
+    window.visualViewport?.addEventListener('resize', fitVisualViewport);
+    window.visualViewport?.addEventListener('scroll', fitVisualViewport);
     callProgram(() => {
       program._initialize();
       program.uescape_start();

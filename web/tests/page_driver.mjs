@@ -13,8 +13,11 @@ const kCannot = {
   firefox: {
     'Control+Tab': 'Firefox keeps Ctrl+Tab for moving to its next tab: no page ever gets it',
     'Control+Shift+Tab': 'Firefox keeps Ctrl+Shift+Tab for moving to its previous tab: no page ever gets it',
+    phone: 'WebDriver BiDi has no mobile viewport or touch to emulate: a narrow viewport and the mouse only',
   },
   webkit: {
+    phone: 'W3C WebDriver has no mobile viewport or touch to emulate: a narrow window and the mouse only',
+    'narrower than 450': 'MiniBrowser\'s window keeps its toolbar, which leaves a viewport no narrower than 447 px',
     'Shift+Alt+Tab': 'WebKitWebDriver sends Shift+Alt+Tab as Meta and a key the page sees as "Unidentified", not as Tab',
     scriptBeforePage: 'W3C WebDriver has no way to run a script before the page\'s own',
   },
@@ -30,12 +33,16 @@ export async function launchBrowser(engine = kEngine) {
 
 // A tab with the page loaded from disk. `query` is added to the page's
 // address (the test build reads its switches there). `beforePage`, a
-// function, runs in the tab before the page's own script. Waits until the
-// program is up, has shown its report, or has said what the browser lacks.
+// function, runs in the tab before the page's own script. `phone`: the tab
+// is a phone's, where the engine's driver can make it one (a mobile
+// viewport, touch, three device pixels to the CSS pixel); elsewhere only
+// its viewport. Waits until the program is up, has shown its report, or
+// has said what the browser lacks.
 export async function openPage(browser, pagePath,
-                               { query = '', viewport = { width: 1280, height: 900 }, beforePage = null } = {}) {
+                               { query = '', viewport = { width: 1280, height: 900 }, beforePage = null,
+                                 phone = false } = {}) {
   const url = pathToFileURL(pagePath).href + query;
-  const tab = await browser.open(url, { viewport, beforePage });
+  const tab = await browser.open(url, { viewport, beforePage, phone });
   await waitFor(tab, () => window.uescapeStatus?.readyAfterMs !== null
                            || window.uescapeStatus?.missing
                            || document.querySelector('.report') !== null);

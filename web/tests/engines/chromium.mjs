@@ -17,8 +17,9 @@ export async function launch() {
   });
   return {
     version: browser.version(),
-    async open(url, { viewport, beforePage }) {
-      const context = await browser.newContext({ viewport });
+    async open(url, { viewport, beforePage, phone }) {
+      const context = await browser.newContext(phone ? { viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true }
+                                                     : { viewport });
       await context.setOffline(true);
       if (beforePage !== null) await context.addInitScript(beforePage);
       const page = await context.newPage();
@@ -43,4 +44,18 @@ class ChromiumTab extends DrivenTab {
     return found.evaluateAll((elements) => elements.map((element) => element.dataset.unit ?? element.tagName));
   }
   closedWithin(ms) { return this.page.waitForEvent('close', { timeout: ms }).then(() => true, () => false); }
+  // Touch, in a phone's tab: a tap, and a finger put down at a point and
+  // moved by `dy` CSS pixels (upwards for less than zero) in ten steps
+  // before it is lifted.
+  tap(selector) { return this.page.locator(selector).tap(); }
+  async swipe(x, y, dy) {
+    const session = await this.context.newCDPSession(this.page);
+    const at = (step) => [{ x: Math.round(x), y: Math.round(y + (dy * step) / 10) }];
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+    for (let step = 1; step <= 10; ++step) {
+      await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(step) });
+    }
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await session.detach();
+  }
 }
