@@ -67,6 +67,12 @@ int EncodeCodePoint(char32_t codePoint, unsigned char bytes[2]) {
   return 2;
 }
 
+int DecodeCharacter(const unsigned char* bytes, std::size_t available, char32_t& codePoint) {
+  std::size_t at = 0;
+  codePoint = NextCharacter(bytes, available, at);
+  return static_cast<int>(at);
+}
+
 std::size_t EncodeWellFormedUtf8(std::string_view utf8, char*& out) {
   const char* at = utf8.data();
   const char* const end = utf8::find_invalid(at, utf8.data() + utf8.size());

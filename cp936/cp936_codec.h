@@ -47,4 +47,10 @@ Text RoundTripBoxText(std::string_view cp936);
 // outside a line break: 0, 1 or 2 bytes in `bytes`; returns the count.
 int EncodeCodePoint(char32_t codePoint, unsigned char bytes[2]);
 
+// The character at the start of `available` (one or more) code page 936
+// bytes, as DecodeToBoxText reads it: a lead byte with a byte after it
+// that pairs with it into a character, or one byte alone (U+FFFD for a
+// byte that stands for none). Returns its length, 1 or 2.
+int DecodeCharacter(const unsigned char* bytes, std::size_t available, char32_t& codePoint);
+
 }  // namespace uescape

@@ -1,0 +1,248 @@
+#include "cp936/escape_decoding.h"
+
+#include <array>
+#include <cstring>
+
+#include "cp936/cp936_codec.h"
+#include "cp936/utf8_sequence.h"
+
+namespace uescape {
+namespace {
+
+constexpr std::size_t kEscapeLength = 6;
+
+// Each byte's value as a hexadecimal digit, or -1.
+constexpr std::array<signed char, 256> kHexValues = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int digit = 0; digit < 10; ++digit) values['0' + digit] = static_cast<signed char>(digit);
+  for (int digit = 0; digit < 6; ++digit) {
+    values['a' + digit] = static_cast<signed char>(10 + digit);
+    values['A' + digit] = static_cast<signed char>(10 + digit);
+  }
+  return values;
+}();
+
+bool IsHighSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDBFF; }
+bool IsLowSurrogate(char32_t value) { return value >= 0xDC00 && value <= 0xDFFF; }
+
+// What a backslash begins, with the bytes from it on (`available` of them).
+struct Escape {
+  enum Kind { kNone, kUndecided, kCharacter, kLoneSurrogate } kind;
+  char32_t codePoint = 0;
+  std::size_t length = 0;
+};
+
+// The escape's value, or -1 where `bytes` (at least 6) are not one: "\u"
+// and four hexadecimal digits. Where only `available` bytes are there,
+// whether those could still begin one: kUndecided.
+Escape::Kind ReadEscape(const unsigned char* bytes, std::size_t available, bool atEnd, char32_t& value) {
+  value = 0;
+  for (std::size_t i = 0; i < kEscapeLength; ++i) {
+    if (i == available) return atEnd ? Escape::kNone : Escape::kUndecided;
+    const unsigned char byte = bytes[i];
+    if (i == 0 ? byte != '\\' : i == 1 ? byte != 'u' : kHexValues[byte] < 0) return Escape::kNone;
+    if (i >= 2) value = value << 4 | static_cast<char32_t>(kHexValues[byte]);
+  }
+  return Escape::kCharacter;
+}
+
+Escape MatchEscape(const unsigned char* bytes, std::size_t available, bool atEnd) {
+  char32_t value;
+  const Escape::Kind first = ReadEscape(bytes, available, atEnd, value);
+  if (first != Escape::kCharacter) return {first};
+  if (IsLowSurrogate(value)) return {Escape::kLoneSurrogate, 0, kEscapeLength};
+  if (!IsHighSurrogate(value)) return {Escape::kCharacter, value, kEscapeLength};
+  // A high surrogate pairs with a low-surrogate escape right after it.
+  char32_t low;
+  switch (ReadEscape(bytes + kEscapeLength, available - kEscapeLength, atEnd, low)) {
+    case Escape::kUndecided:
+      return {Escape::kUndecided};
+    case Escape::kCharacter:
+      if (IsLowSurrogate(low)) {
+        return {Escape::kCharacter, 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00), 2 * kEscapeLength};
+      }
+      [[fallthrough]];
+    default:
+      return {Escape::kLoneSurrogate, 0, kEscapeLength};
+  }
+}
+
+char* PutUtf8(char32_t codePoint, char* out) {
+  if (codePoint < 0x80) {
+    *out++ = static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    *out++ = static_cast<char>(0xC0 | codePoint >> 6);
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | codePoint >> 12);
+    *out++ = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | codePoint >> 18);
+    *out++ = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+  return out;
+}
+
+// A character's own escape: "\u" and four uppercase digits, two escapes
+// (its surrogates) beyond U+FFFF.
+char* PutOwnEscape(char32_t codePoint, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  auto put = [&](char32_t value) {
+    *out++ = '\\';
+    *out++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) *out++ = kDigits[value >> shift & 0xF];
+  };
+  if (codePoint < 0x10000) {
+    put(codePoint);
+  } else {
+    put(0xD800 + ((codePoint - 0x10000) >> 10));
+    put(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A character to write, decoded from an escape (`escape`, its bytes) or read
+// as it stands (`escape` null).
+char* StreamingDecoding::PutCharacter(char32_t codePoint, const unsigned char* escape, std::size_t escapeLength,
+                                      char* out) const {
+  if (to_ == TextEncoding::kUtf8) return PutUtf8(codePoint, out);
+  unsigned char bytes[2];
+  const int count = EncodeCodePoint(codePoint, bytes);
+  // The codec makes "?" of what code page 936 cannot hold, and leaves some
+  // characters out: neither may lose the character.
+  const bool held = count > 0 && !(count == 1 && bytes[0] == '?' && codePoint != '?');
+  if (held) {
+    for (int i = 0; i < count; ++i) *out++ = static_cast<char>(bytes[i]);
+    return out;
+  }
+  if (escape == nullptr) return PutOwnEscape(codePoint, out);
+  std::memcpy(out, escape, escapeLength);
+  return out + escapeLength;
+}
+
+std::size_t StreamingDecoding::DecodeSome(const unsigned char* bytes, std::size_t size, bool atEnd, char*& out,
+                                          std::optional<std::size_t>& malformed) const {
+  std::size_t at = 0;
+  while (at < size) {
+    const unsigned char byte = bytes[at];
+    if (byte == '\\') {
+      const Escape escape = MatchEscape(bytes + at, size - at, atEnd);
+      switch (escape.kind) {
+        case Escape::kUndecided:
+          return at;
+        case Escape::kCharacter:
+          out = PutCharacter(escape.codePoint, bytes + at, escape.length, out);
+          break;
+        case Escape::kLoneSurrogate:
+          std::memcpy(out, bytes + at, escape.length);
+          out += escape.length;
+          break;
+        case Escape::kNone:
+          *out++ = '\\';
+          ++at;
+          continue;
+      }
+      at += escape.length;
+    } else if (byte < 0x80) {
+      *out++ = static_cast<char>(byte);
+      ++at;
+    } else if (from_ == TextEncoding::kUtf8) {
+      char32_t codePoint;
+      const int length = NextSequence(bytes + at, size - at, codePoint);
+      if (length <= 0) {
+        // Not UTF-8; or cut short, by the text's end or by these bytes'.
+        if (length < 0 || atEnd) malformed = at;
+        return at;
+      }
+      if (to_ == TextEncoding::kUtf8) {
+        std::memcpy(out, bytes + at, static_cast<std::size_t>(length));
+        out += length;
+      } else {
+        out = PutCharacter(codePoint, nullptr, 0, out);
+      }
+      at += static_cast<std::size_t>(length);
+    } else {
+      // A lead byte whose second byte may come next.
+      if (byte >= 0x81 && at + 1 == size && !atEnd) return at;
+      char32_t codePoint;
+      const int length = DecodeCharacter(bytes + at, size - at, codePoint);
+      if (to_ == TextEncoding::kGbk) {
+        std::memcpy(out, bytes + at, static_cast<std::size_t>(length));
+        out += length;
+      } else {
+        out = PutUtf8(codePoint, out);
+      }
+      at += static_cast<std::size_t>(length);
+    }
+  }
+  return at;
+}
+
+StreamingDecoding::Result StreamingDecoding::Decode(std::string_view text, char* out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const std::int64_t base = given_;
+  given_ += static_cast<std::int64_t>(size);
+  std::optional<std::size_t> malformed;
+  auto stop = [&](std::int64_t at) {
+    carry_ = Carry{};
+    given_ = 0;
+    return Result{out, at};
+  };
+
+  std::size_t at = 0;
+  if (carry_.length != 0) {
+    // What the last cut left undecided, with enough of these bytes to
+    // decide it (an escape pair is 12 bytes).
+    constexpr std::size_t kLookAhead = 2 * kEscapeLength;
+    unsigned char joint[kMostUndecided + kLookAhead];
+    const std::size_t carried = carry_.length;
+    const std::size_t taken = std::min(size, kLookAhead);
+    std::memcpy(joint, carry_.undecided, carried);
+    std::memcpy(joint + carried, bytes, taken);
+    const std::size_t decided = DecodeSome(joint, carried + taken, false, out, malformed);
+    if (malformed) return stop(base - static_cast<std::int64_t>(carried) + static_cast<std::int64_t>(*malformed));
+    if (decided < carried) {
+      // Still undecided: these bytes were too few, and are all in it.
+      carry_.length = static_cast<std::uint8_t>(carried + taken - decided);
+      std::memmove(carry_.undecided, joint + decided, carry_.length);
+      return {out, std::nullopt};
+    }
+    at = decided - carried;
+    carry_.length = 0;
+  }
+  at += DecodeSome(bytes + at, size - at, false, out, malformed);
+  if (malformed) return stop(base + static_cast<std::int64_t>(at));
+  carry_.length = static_cast<std::uint8_t>(size - at);
+  std::memcpy(carry_.undecided, bytes + at, size - at);
+  return {out, std::nullopt};
+}
+
+StreamingDecoding::Result StreamingDecoding::Finish(char* out) {
+  std::optional<std::size_t> malformed;
+  DecodeSome(carry_.undecided, carry_.length, true, out, malformed);
+  Result result{out, std::nullopt};
+  if (malformed) result.malformedAt = given_ - carry_.length + static_cast<std::int64_t>(*malformed);
+  carry_ = Carry{};
+  given_ = 0;
+  return result;
+}
+
+DecodedText DecodeEscapesInOnePass(std::string_view bytes, TextEncoding from, TextEncoding to) {
+  std::string text(StreamingDecoding::OutputRoom(bytes.size()), '\0');
+  StreamingDecoding decoding(from, to);
+  StreamingDecoding::Result result = decoding.Decode(bytes, text.data());
+  if (!result.malformedAt) result = decoding.Finish(result.end);
+  text.resize(static_cast<std::size_t>(result.end - text.data()));
+  DecodedText decoded{std::move(text), std::nullopt};
+  if (result.malformedAt) decoded.malformedAt = static_cast<std::size_t>(*result.malformedAt);
+  return decoded;
+}
+
+}  // namespace uescape

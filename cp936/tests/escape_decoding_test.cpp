@@ -1,0 +1,245 @@
+// Escapes back to text: each rule worked out by hand, every place a cut
+// can fall in an escape, against the rules written out literally, and the
+// round trip of every escape the conversion can give.
+#include "cp936/escape_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cp936/cp936_codec.h"
+#include "engine/escape_lookup.h"
+#include "engine/escape_table.h"
+#include "tests/support/byte_strings.h"
+#include "tests/support/literal_escape_decoding.h"
+
+namespace uescape {
+namespace {
+
+using testing::DecodeEscapesLiterally;
+using testing::LiteralDecoding;
+using testing::ToHex;
+
+constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
+constexpr TextEncoding kGbk = TextEncoding::kGbk;
+
+LiteralDecoding Whole(std::string_view text, TextEncoding from, TextEncoding to) {
+  DecodedText decoded = DecodeEscapesInOnePass(text, from, to);
+  return {std::move(decoded.text), decoded.malformedAt};
+}
+
+// The text cut before each offset in `cuts` (ascending), each piece decoded
+// by a decoding of its own that takes over the last one's carry.
+LiteralDecoding InPieces(std::string_view text, const std::vector<std::size_t>& cuts, TextEncoding from,
+                         TextEncoding to) {
+  std::string out(StreamingDecoding::OutputRoom(text.size()) * (cuts.size() + 1), '\0');
+  char* end = out.data();
+  StreamingDecoding::Carry carry;
+  LiteralDecoding decoded;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= cuts.size(); ++i) {
+    const std::size_t to_ = i < cuts.size() ? cuts[i] : text.size();
+    StreamingDecoding piece(from, to, carry);
+    StreamingDecoding::Result result = piece.Decode(text.substr(begin, to_ - begin), end);
+    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
+    end = result.end;
+    if (result.malformedAt) {
+      decoded.malformedAt = static_cast<std::size_t>(static_cast<std::int64_t>(begin) + *result.malformedAt);
+      break;
+    }
+    carry = piece.carry();
+    begin = to_;
+  }
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  decoded.text = std::move(out);
+  return decoded;
+}
+
+// Each rule, worked out by hand, from UTF-8 to UTF-8 and to code page 936.
+TEST(EscapeDecoding, FollowsEachRule) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string utf8;
+    std::string gbk;
+  };
+  const Case cases[] = {
+      {"an escape", "\\u4E2D", "\xE4\xB8\xAD", "\xD6\xD0"},
+      {"hexadecimal digits in either case", "\\u4e2d\\u4E2d", "\xE4\xB8\xAD\xE4\xB8\xAD", "\xD6\xD0\xD6\xD0"},
+      {"everything else as it stands", "a\\u4E2Db\r\n\xE6\x96\x87", "a\xE4\xB8\xAD" "b\r\n\xE6\x96\x87",
+       "a\xD6\xD0" "b\r\n\xCE\xC4"},
+      {"a pair beyond U+FFFF", "\\uD83D\\uDE00", "\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},
+      {"a lone high surrogate", "\\uD83Dx", "\\uD83Dx", "\\uD83Dx"},
+      {"a lone low surrogate", "\\uDE00\\uD83D", "\\uDE00\\uD83D", "\\uDE00\\uD83D"},
+      {"a high surrogate before another escape", "\\uD83D\\u4E2D", "\\uD83D\xE4\xB8\xAD", "\\uD83D\xD6\xD0"},
+      {"a \\u without four digits", "\\u4E2 \\u \\uXYZW \\u12", "\\u4E2 \\u \\uXYZW \\u12",
+       "\\u4E2 \\u \\uXYZW \\u12"},
+      {"a capital U is no escape", "\\U4E2D", "\\U4E2D", "\\U4E2D"},
+      {"a backslash escapes nothing", "\\\\u4E2D", "\\\xE4\xB8\xAD", "\\\xD6\xD0"},
+      {"U+FFFF, the line break's escape", "\\uFFFF", "\xEF\xBF\xBF", "\\uFFFF"},
+      {"NUL", "\\u0000", std::string(1, '\0'), std::string(1, '\0')},
+      {"what the conversion gave for \"a\"", "\\u00E2", "\xC3\xA2", "\\u00E2"},
+      {"not held by code page 936, as it stands", "\xF0\x9F\x98\x80\xC2\xA0", "\xF0\x9F\x98\x80\xC2\xA0",
+       "\\uD83D\\uDE00\\u00A0"},
+      {"left out by the codec", "\\uFEFF\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF", "\\uFEFF\\uFEFF"},
+      {"the euro sign", "\\u20AC", "\xE2\x82\xAC", "\x80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Whole(c.text, kUtf8, kUtf8).text, c.utf8) << c.what;
+    EXPECT_EQ(Whole(c.text, kUtf8, kGbk).text, c.gbk) << c.what;
+    EXPECT_EQ(Whole(c.text, kUtf8, kUtf8), DecodeEscapesLiterally(c.text, kUtf8, kUtf8)) << c.what;
+    EXPECT_EQ(Whole(c.text, kUtf8, kGbk), DecodeEscapesLiterally(c.text, kUtf8, kGbk)) << c.what;
+  }
+}
+
+// Code page 936 read: a backslash that is a pair's second byte begins no
+// escape; bytes that stand for no character are U+FFFD in UTF-8 and stay
+// as they are in code page 936.
+TEST(EscapeDecoding, ReadsCodePage936ByItsCharacters) {
+  struct Case {
+    std::string text;
+    std::string utf8;
+    std::string gbk;
+  };
+  const Case cases[] = {
+      {"\xD6\xD0\\u6587", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
+      {"\x81\\u4E2D", "\xE4\xB8\x82u4E2D", "\x81\\u4E2D"},  // 81 5C is a character
+      {"\x80\\u4E2D", "\xE2\x82\xAC\xE4\xB8\xAD", "\x80\xD6\xD0"},
+      {"\xFF\\u4E2D", "\xEF\xA3\xB5\xE4\xB8\xAD", "\xFF\xD6\xD0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Whole(c.text, kGbk, kGbk).text, c.gbk) << ToHex(c.text);
+    EXPECT_EQ(Whole(c.text, kGbk, kGbk), DecodeEscapesLiterally(c.text, kGbk, kGbk)) << ToHex(c.text);
+    EXPECT_EQ(Whole(c.text, kGbk, kUtf8), DecodeEscapesLiterally(c.text, kGbk, kUtf8)) << ToHex(c.text);
+  }
+}
+
+TEST(EscapeDecoding, StopsAtTheFirstByteThatIsNotUtf8) {
+  for (const std::string text : {"\\u4E2Dab\xFF\\u4E2D", "\\u4E2Dab\xE4\xB8", "\\u4E2Dab\xED\xA0\x80"}) {
+    for (TextEncoding to : {kUtf8, kGbk}) {
+      const LiteralDecoding decoded = Whole(text, kUtf8, to);
+      EXPECT_EQ(decoded.malformedAt, 8u) << ToHex(text);
+      EXPECT_EQ(decoded, DecodeEscapesLiterally(text, kUtf8, to)) << ToHex(text);
+    }
+  }
+}
+
+// Every place a cut can fall, once and twice, in texts that put an escape,
+// a pair, a lone surrogate, a backslash, a character of each length and a
+// bad byte across it.
+TEST(EscapeDecoding, ACutAnywhereDecodesAsIfTheTextWereWhole) {
+  const std::vector<std::string> texts = {
+      "x\\u4E2Dy", "\\uD83D\\uDE00", "\\uD83D\\u4E2D", "\\uD83Dz", "\\uDE00", "\\\\u4E2D", "\\u4E2", "\\u",
+      "a\\", "\\uD83D\\uDE0", "\\uD83D\\", "\xE4\xB8\xAD\\u6587\xF0\x9F\x98\x80", "\\u4E2D\xE4\xB8", "ab\xFF\\u4E2D",
+      "\\uD83D\\uDE00\\uD83D\\uDE00"};
+  for (const std::string& text : texts) {
+    for (TextEncoding from : {kUtf8, kGbk}) {
+      for (TextEncoding to : {kUtf8, kGbk}) {
+        const LiteralDecoding expected = DecodeEscapesLiterally(text, from, to);
+        ASSERT_EQ(Whole(text, from, to), expected) << ToHex(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+          for (std::size_t second = cut; second <= text.size(); ++second) {
+            ASSERT_EQ(InPieces(text, {cut, second}, from, to), expected)
+                << ToHex(text) << " cut at " << cut << " and " << second;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A cut that leaves the most undecided: a high surrogate's escape and all
+// but the last digit of a low one's, eleven bytes, carried over three
+// pieces of one byte each.
+TEST(EscapeDecoding, CarriesElevenUndecidedBytesThroughShortPieces) {
+  StreamingDecoding first(kUtf8, kUtf8);
+  std::string out(256, '\0');
+  EXPECT_EQ(first.Decode("\\uD83D\\uDE0", out.data()).end, out.data());
+  EXPECT_EQ(first.carry().length, 11);
+  StreamingDecoding second(kUtf8, kUtf8, first.carry());
+  char* end = second.Decode("0", out.data()).end;
+  end = second.Finish(end).end;
+  EXPECT_EQ(std::string(out.data(), end), "\xF0\x9F\x98\x80");
+}
+
+// Every unit the conversion can give an escape for: its escape decodes to
+// the character of its own digits, and in code page 936 to the bytes that
+// the table pairs with it on its line, but on the table's three irregular
+// lines, whose bytes are another character's (a space's for U+7C14), and
+// where code page 936 has no bytes for it (the escape then stands).
+TEST(EscapeDecoding, EveryEscapeOfTheTableDecodesToItsLinesCharacter) {
+  const std::string_view table = EscapeTable();
+  std::size_t checked = 0;
+  std::vector<std::string> irregular;
+  // Each line: escape, body, CR LF.
+  std::map<std::string_view, std::string_view> bodies;
+  for (std::size_t at = 0; at < table.size();) {
+    const std::size_t end = table.find("\r\n", at + 6);
+    bodies.emplace(table.substr(at, 6), table.substr(at + 6, end - at - 6));
+    at = end + 2;
+  }
+  auto checkUnit = [&](std::string_view unit) {
+    const std::string_view escape = EscapeOfUnit(unit);
+    if (escape.empty()) return;
+    // A few units give six bytes that hold "\u" but are no escape (the
+    // window in front of an LF, say): they decode to themselves.
+    if (escape.substr(0, 2) != "\\u" ||
+        escape.substr(2).find_first_not_of("0123456789ABCDEF") != std::string_view::npos) {
+      EXPECT_EQ(DecodeEscapesInOnePass(escape, kUtf8, kUtf8).text, escape) << ToHex(escape);
+      return;
+    }
+    char32_t codePoint = 0;
+    for (char digit : escape.substr(2)) {
+      codePoint = codePoint * 16 + static_cast<char32_t>(digit <= '9' ? digit - '0' : digit - 'A' + 10);
+    }
+    // The bytes of the line that escape heads.
+    const auto line = bodies.find(escape);
+    ASSERT_NE(line, bodies.end()) << escape;
+    const std::string_view body = line->second;
+    const std::string utf8 = DecodeEscapesInOnePass(escape, kUtf8, kUtf8).text;
+    char32_t decoded = 0;
+    ASSERT_GT(NextSequence(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), decoded), 0) << escape;
+    EXPECT_EQ(decoded, codePoint) << escape;
+    const std::string gbk = DecodeEscapesInOnePass(escape, kUtf8, kGbk).text;
+    if (gbk != body && gbk != escape) irregular.push_back(std::string(escape));
+    ++checked;
+  };
+  for (unsigned first = 1; first < 0x81; ++first) checkUnit(std::string(1, static_cast<char>(first)));
+  for (unsigned first = 0x81; first < 0x100; ++first) {
+    for (unsigned second = 0; second < 0x100; ++second) {
+      checkUnit(std::string{static_cast<char>(first), static_cast<char>(second)});
+    }
+  }
+  checkUnit("\r\n");
+  EXPECT_GT(checked, 20000u);
+  std::sort(irregular.begin(), irregular.end());
+  irregular.erase(std::unique(irregular.begin(), irregular.end()), irregular.end());
+  EXPECT_EQ(irregular, (std::vector<std::string>{"\\u693F", "\\u7C14", "\\u7C2F"}));
+}
+
+// Long texts of escapes and everything around them, cut at random places.
+TEST(EscapeDecoding, LongTextsDecodeAsTheRulesSayWhereverTheyAreCut) {
+  std::mt19937 random(27);
+  const std::vector<std::string> kinds = {"\\u4E2D", "\\u00e2", "\\uD83D", "\\uDE00", "\\", "u", "4", "E", "a",
+                                          "\r\n", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\\uFFFF", "\\u0000", "\xD6\xD0",
+                                          "\x81"};
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    for (std::size_t i = random() % 200; i > 0; --i) text += kinds[random() % kinds.size()];
+    std::vector<std::size_t> cuts(random() % 5);
+    for (std::size_t& cut : cuts) cut = text.empty() ? 0 : random() % text.size();
+    std::sort(cuts.begin(), cuts.end());
+    for (TextEncoding from : {kUtf8, kGbk}) {
+      for (TextEncoding to : {kUtf8, kGbk}) {
+        ASSERT_EQ(InPieces(text, cuts, from, to), DecodeEscapesLiterally(text, from, to)) << ToHex(text);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace uescape
