@@ -52,7 +52,7 @@ void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
 class Writer {
  public:
   Writer(const Options& options, Output& output, std::optional<std::uint64_t> total)
-      : options_(options), output_(output), converter_(options.encoding, options.lines),
+      : options_(options), output_(output), converter_(options.encoding, options.lines, options.decodeTo),
         progress_(StandardErrorIsTerminal(), total) {}
 
   // Converts `piece` first where no worker has, from where the piece
@@ -134,7 +134,7 @@ std::optional<std::uint64_t> TotalSize(const std::vector<std::string>& names) {
 
 // Read, convert, write, one piece after another on this thread.
 int RunOnOneThread(const Options& options, Writer& writer) {
-  TextReader reader(options.files, options.encoding, kPieceBytes, false);
+  TextReader reader(options.files, options.encoding, kPieceBytes, false, options.decodeTo.has_value());
   Piece piece;
   while (reader.Next(piece)) writer.Deliver(piece);
   return writer.Finish();
@@ -181,7 +181,7 @@ class Pipeline {
   enum class Stage { kFree, kForWorkers, kForWriter, kConverted };
 
   void Read() {
-    TextReader reader(options_.files, options_.encoding, kPieceBytes, true);
+    TextReader reader(options_.files, options_.encoding, kPieceBytes, true, options_.decodeTo.has_value());
     for (std::uint64_t turn = 0;; ++turn) {
       const std::size_t slot = turn % pieces_.size();
       {
@@ -208,7 +208,7 @@ class Pipeline {
   }
 
   void Work() {
-    PieceConverter converter(options_.encoding, options_.lines);
+    PieceConverter converter(options_.encoding, options_.lines, options_.decodeTo);
     for (;;) {
       std::size_t slot;
       {

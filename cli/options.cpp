@@ -26,10 +26,13 @@ std::optional<Encoding> EncodingNamed(std::string name) {
 
 std::string UsageText() {
   return "Usage: uescape-cli [OPTION...] [FILE...]\n"
+         "  or:  uescape-cli --decode [OPTION...] [FILE...]\n"
          "Writes to standard output the \\uXXXX escapes that UEscape's output box\n"
          "gains from one click on the text of each FILE, one after another, with\n"
          "nothing between them. With no FILE, or where FILE is -, reads standard\n"
          "input. Capitals are lowered and digits become Chinese numerals first.\n"
+         "With --decode, writes the text of each FILE with each escape replaced by\n"
+         "its character instead.\n"
          "\n"
          "  -f, --from-code=NAME  the input's encoding: UTF-8 (the default; line\n"
          "                        breaks as CR LF, a character that code page 936\n"
@@ -38,6 +41,13 @@ std::string UsageText() {
          "                        byte as it stands)\n"
          "      --lines           convert each line on its own and end its escapes\n"
          "                        with a line feed: one output line per input line\n"
+         "  -d, --decode          escapes back to text: each \\u and four hexadecimal\n"
+         "                        digits becomes its character (a high and a low\n"
+         "                        surrogate's, right after it, one character);\n"
+         "                        everything else stays as it stands\n"
+         "  -t, --to-code=NAME    with --decode, the output's encoding: UTF-8 (the\n"
+         "                        default) or GBK (also CP936), where a character\n"
+         "                        that code page 936 cannot hold stays an escape\n"
          "  -o, --output=FILE     write to FILE, replacing it only when all went well\n"
          "      --threads=N       convert on N threads (0, the default: one for each\n"
          "                        processor)\n"
@@ -59,13 +69,28 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("--version", version);
   app.add_option("-f,--from-code", encoding);
   app.add_flag("--lines", options.lines);
+  bool decode = false;
+  std::string toEncoding;
+  app.add_flag("-d,--decode", decode);
+  app.add_option("-t,--to-code", toEncoding);
   app.add_option("-o,--output", options.output)->check([](const std::string& name) {
     return name.empty() ? std::string("the output file's name is empty") : std::string();
   });
   app.add_option("--threads", options.threads)->check(CLI::Range(0u, 1024u));
   app.add_option("files", options.files);
   app.allow_extras(false);
+  // A name that starts with "/" or "\\" is a file's, on Windows too: no
+  // options in Windows' style (which the option library would take them for).
+  app.allow_windows_style_options(false);
 
+  bool windowsHelp = false;
+#ifdef _WIN32
+  // Windows programs give their help for /? (before "--", after which
+  // everything is a file).
+  for (auto argument = arguments.begin() + 1; argument != arguments.end() && *argument != "--"; ++argument) {
+    if (*argument == "/?") windowsHelp = true;
+  }
+#endif
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend() - 1);
   try {
     app.parse(reversed);
@@ -75,7 +100,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.text = std::string(error.what()) + " (see uescape-cli --help)";
     return parsed;
   }
-  if (help) {
+  if (help || windowsHelp) {
     parsed.done = true;
     parsed.text = UsageText();
     return parsed;
@@ -93,6 +118,20 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return parsed;
   }
   options.encoding = *named;
+  auto usageError = [&](const std::string& text) {
+    parsed.done = true;
+    parsed.status = 2;
+    parsed.text = text + " (see uescape-cli --help)";
+    return parsed;
+  };
+  if (!decode) {
+    if (!toEncoding.empty()) return usageError("--to-code names the encoding --decode writes: escapes are ASCII");
+    return parsed;
+  }
+  if (options.lines) return usageError("--lines has no meaning with --decode, which keeps every line as it stands");
+  const std::optional<Encoding> to = EncodingNamed(toEncoding.empty() ? "UTF-8" : toEncoding);
+  if (!to) return usageError("unknown encoding '" + toEncoding + "': UTF-8, GBK or CP936");
+  options.decodeTo = *to;
   return parsed;
 }
 

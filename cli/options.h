@@ -1,6 +1,7 @@
 // The command line: uescape-cli [OPTION...] [FILE...]
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace uescape::cli {
 struct Options {
   Encoding encoding = Encoding::kUtf8;
   bool lines = false;
+  // --decode: escapes back to text, written in this encoding.
+  std::optional<Encoding> decodeTo;
   std::string output;               // empty: standard output
   std::vector<std::string> files;   // empty: standard input; "-" is standard input too
   unsigned threads = 0;             // 0: one for each processor

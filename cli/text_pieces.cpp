@@ -45,14 +45,15 @@ bool ClosesEverything(unsigned char byte, Encoding encoding) {
 
 }  // namespace
 
-Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched) {
+Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched, bool decoding) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::size_t lowest = size > searched ? size - searched : 1;
   for (std::size_t at = size; at >= lowest && at > 0; --at) {
-    if (ClosesEverything(bytes[at - 1], encoding) && CutAllowed(bytes, size, at, encoding)) {
-      return {at, PieceState{{}, bytes[at - 1] != kLineFeed, {}}};
-    }
+    if (!ClosesEverything(bytes[at - 1], encoding) || !CutAllowed(bytes, size, at, encoding)) continue;
+    // Decoding, an escape may still be open there.
+    if (decoding && !NothingUndecidedAfter(text.substr(0, at), encoding)) continue;
+    return {at, PieceState{{}, bytes[at - 1] != kLineFeed, {}, {}}};
   }
   // No such byte: the latest place a cut may fall, within a character's
   // length of the end.
@@ -63,6 +64,7 @@ Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched) {
 }
 
 std::size_t PieceConverter::OutputRoom(std::size_t bytes) const {
+  if (decodeTo_) return StreamingDecoding::OutputRoom(bytes);
   // A unit for every byte at most, in UTF-8 too (no character gives more
   // code page 936 bytes than it has, but for a line break, which is one
   // unit), and with --lines an LF for each.
@@ -105,7 +107,18 @@ PieceResult PieceConverter::ConvertUtf8(std::string_view piece, PieceState start
   return result;
 }
 
+// Escapes back to text: nothing of a line's end is touched.
+PieceResult PieceConverter::Decode(std::string_view piece, PieceState start, bool endsText, char* out) const {
+  StreamingDecoding decoding(encoding_, *decodeTo_, start.decoding);
+  StreamingDecoding::Result decoded = decoding.Decode(piece, out);
+  if (endsText && !decoded.malformedAt) decoded = decoding.Finish(decoded.end);
+  PieceResult result{decoded.end, start, decoded.malformedAt};
+  result.state.decoding = decoding.carry();
+  return result;
+}
+
 PieceResult PieceConverter::Convert(std::string_view piece, PieceState start, bool endsText, char* out) {
+  if (decodeTo_) return Decode(piece, start, endsText, out);
   if (encoding_ == Encoding::kUtf8) return ConvertUtf8(piece, start, endsText, out);
   PieceResult result{out, start, std::nullopt};
   StreamingConversion conversion(start.carry);

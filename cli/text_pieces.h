@@ -17,12 +17,13 @@
 #include <string>
 #include <string_view>
 
+#include "cp936/escape_decoding.h"
 #include "cp936/utf8_streaming_conversion.h"
 #include "engine/streaming_conversion.h"
 
 namespace uescape::cli {
 
-enum class Encoding { kUtf8, kGbk };
+using Encoding = TextEncoding;
 
 // What a piece leaves open for the next piece of its text.
 struct PieceState {
@@ -32,6 +33,8 @@ struct PieceState {
   // UTF-8: what the conversion straight from UTF-8 has open (its lineOpen
   // is the one above).
   Utf8StreamingConversion::Carry utf8;
+  // Decoding escapes: what it has not decided yet.
+  StreamingDecoding::Carry decoding;
 
   bool operator==(const PieceState&) const = default;
 };
@@ -46,9 +49,9 @@ struct Cut {
 
 // Where to end a piece of `bytes`, the start of what is left of a text
 // that goes on after them: at the last place in the final `searched`
-// bytes after which the next piece starts afresh, or else as late as a
-// cut may fall.
-Cut ChooseCut(std::string_view bytes, Encoding encoding, std::size_t searched);
+// bytes after which the next piece starts afresh (converted, or with
+// `decoding` decoded), or else as late as a cut may fall.
+Cut ChooseCut(std::string_view bytes, Encoding encoding, std::size_t searched, bool decoding = false);
 
 struct PieceResult {
   char* end;  // the end of the escapes written
@@ -62,7 +65,9 @@ struct PieceResult {
 // Converts pieces, one at a time, on one thread.
 class PieceConverter {
  public:
-  PieceConverter(Encoding encoding, bool lines) : encoding_(encoding), lines_(lines) {}
+  // `decodeTo`: escapes are decoded, into that encoding, instead.
+  PieceConverter(Encoding encoding, bool lines, std::optional<Encoding> decodeTo = std::nullopt)
+      : encoding_(encoding), lines_(lines), decodeTo_(decodeTo) {}
 
   // The room Convert needs in `out` for a piece of `bytes` bytes.
   std::size_t OutputRoom(std::size_t bytes) const;
@@ -75,9 +80,11 @@ class PieceConverter {
   char* ConvertLines(std::string_view cp936, StreamingConversion& conversion, PieceState& state,
                      char* out) const;
   PieceResult ConvertUtf8(std::string_view piece, PieceState start, bool endsText, char* out) const;
+  PieceResult Decode(std::string_view piece, PieceState start, bool endsText, char* out) const;
 
   Encoding encoding_;
   bool lines_;
+  std::optional<Encoding> decodeTo_;
 };
 
 }  // namespace uescape::cli

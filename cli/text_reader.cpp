@@ -15,8 +15,8 @@ constexpr std::size_t kSearchedForCleanCut = 16 << 10;
 }  // namespace
 
 TextReader::TextReader(std::vector<std::string> names, Encoding encoding, std::size_t pieceBytes,
-                       bool cleanCuts)
-    : names_(std::move(names)), encoding_(encoding), pieceBytes_(pieceBytes),
+                       bool cleanCuts, bool decoding)
+    : names_(std::move(names)), encoding_(encoding), decoding_(decoding), pieceBytes_(pieceBytes),
       searched_(cleanCuts ? kSearchedForCleanCut : 0) {
   if (names_.empty()) names_.push_back("-");
 }
@@ -71,7 +71,7 @@ bool TextReader::Next(Piece& piece) {
     piece.size += static_cast<std::size_t>(count);
     // A piece goes as soon as a read has brought a place to cut at, so
     // that what comes down a pipe slowly is written as it comes.
-    Cut cut = ChooseCut(std::string_view(piece.input.get(), piece.size), encoding_, searched_);
+    Cut cut = ChooseCut(std::string_view(piece.input.get(), piece.size), encoding_, searched_, decoding_);
     if (cut.at == 0) {
       if (piece.size < pieceBytes_) continue;
       cut = {piece.size, std::nullopt};  // malformed whatever comes: the conversion says where

@@ -39,7 +39,9 @@ class TextReader {
  public:
   // `names`: "-" is standard input. `cleanCuts`: look for cuts after which
   // a piece starts afresh, for pieces converted side by side.
-  TextReader(std::vector<std::string> names, Encoding encoding, std::size_t pieceBytes, bool cleanCuts);
+  // `decoding`: cuts where escapes are decided, for their decoding.
+  TextReader(std::vector<std::string> names, Encoding encoding, std::size_t pieceBytes, bool cleanCuts,
+             bool decoding = false);
 
   std::size_t pieceBytes() const { return pieceBytes_; }
 
@@ -53,6 +55,7 @@ class TextReader {
 
   std::vector<std::string> names_;
   Encoding encoding_;
+  bool decoding_;
   std::size_t pieceBytes_;
   std::size_t searched_;
   std::size_t next_ = 0;  // the next input to open

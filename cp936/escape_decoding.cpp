@@ -1,6 +1,7 @@
 #include "cp936/escape_decoding.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
@@ -68,6 +69,24 @@ Escape MatchEscape(const unsigned char* bytes, std::size_t available, bool atEnd
   }
 }
 
+// A code point up to U+FFFF in UTF-8, without a branch on its length: in
+// decoded escapes one, two and three bytes take turns at random. Stores
+// four bytes; the room for them is there.
+char* PutUtf8UpToFFFF(char32_t codePoint, char* out) {
+  const std::uint32_t one = codePoint;
+  const std::uint32_t two = (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8;
+  const std::uint32_t three =
+      (0xE0 | codePoint >> 12) | (0x80 | (codePoint >> 6 & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16;
+  const std::uint32_t length = 1 + (codePoint >= 0x80) + (codePoint >= 0x800);
+  const std::uint32_t bytes = length == 1 ? one : length == 2 ? two : three;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &bytes, sizeof bytes);
+  } else {
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<char>(bytes >> (8 * i));
+  }
+  return out + length;
+}
+
 char* PutUtf8(char32_t codePoint, char* out) {
   if (codePoint < 0x80) {
     *out++ = static_cast<char>(codePoint);
@@ -131,6 +150,21 @@ std::size_t StreamingDecoding::DecodeSome(const unsigned char* bytes, std::size_
   std::size_t at = 0;
   while (at < size) {
     const unsigned char byte = bytes[at];
+    if (byte == '\\' && size - at >= kEscapeLength && bytes[at + 1] == 'u') {
+      // Most often an escape of a character below the surrogates or above
+      // them: decided at once.
+      const int first = kHexValues[bytes[at + 2]], second = kHexValues[bytes[at + 3]];
+      const int third = kHexValues[bytes[at + 4]], fourth = kHexValues[bytes[at + 5]];
+      const bool allHex = (first | second | third | fourth) >= 0;
+      const auto value = static_cast<char32_t>(static_cast<unsigned>(first) << 12 | static_cast<unsigned>(second) << 8 |
+                                               static_cast<unsigned>(third) << 4 | static_cast<unsigned>(fourth));
+      if (allHex && (value & 0xF800) != 0xD800) {
+        out = to_ == TextEncoding::kUtf8 ? PutUtf8UpToFFFF(value, out)
+                                         : PutCharacter(value, bytes + at, kEscapeLength, out);
+        at += kEscapeLength;
+        continue;
+      }
+    }
     if (byte == '\\') {
       const Escape escape = MatchEscape(bytes + at, size - at, atEnd);
       switch (escape.kind) {
@@ -184,6 +218,14 @@ std::size_t StreamingDecoding::DecodeSome(const unsigned char* bytes, std::size_
   return at;
 }
 
+// What is left undecided, as the carry: nothing else in it, so that
+// carries compare by what they hold.
+void StreamingDecoding::Undecide(const unsigned char* bytes, std::size_t length) {
+  carry_ = Carry{};
+  carry_.length = static_cast<std::uint8_t>(length);
+  std::memcpy(carry_.undecided, bytes, length);
+}
+
 StreamingDecoding::Result StreamingDecoding::Decode(std::string_view text, char* out) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -210,17 +252,14 @@ StreamingDecoding::Result StreamingDecoding::Decode(std::string_view text, char*
     if (malformed) return stop(base - static_cast<std::int64_t>(carried) + static_cast<std::int64_t>(*malformed));
     if (decided < carried) {
       // Still undecided: these bytes were too few, and are all in it.
-      carry_.length = static_cast<std::uint8_t>(carried + taken - decided);
-      std::memmove(carry_.undecided, joint + decided, carry_.length);
+      Undecide(joint + decided, carried + taken - decided);
       return {out, std::nullopt};
     }
     at = decided - carried;
-    carry_.length = 0;
   }
   at += DecodeSome(bytes + at, size - at, false, out, malformed);
   if (malformed) return stop(base + static_cast<std::int64_t>(at));
-  carry_.length = static_cast<std::uint8_t>(size - at);
-  std::memcpy(carry_.undecided, bytes + at, size - at);
+  Undecide(bytes + at, size - at);
   return {out, std::nullopt};
 }
 
@@ -232,6 +271,29 @@ StreamingDecoding::Result StreamingDecoding::Finish(char* out) {
   carry_ = Carry{};
   given_ = 0;
   return result;
+}
+
+bool NothingUndecidedAfter(std::string_view text, TextEncoding from) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  // Within an escape pair's length of the bytes' start, what a cut before
+  // them carried may still be open.
+  if (size < 2 * kEscapeLength) return false;
+  // The last character whole: an ASCII byte, or in code page 936 a byte
+  // that is never a lead byte, which always ends a character.
+  if (bytes[size - 1] > (from == TextEncoding::kGbk ? 0x80 : 0x7F)) return false;
+  // Only a backslash in the last 11 bytes can begin what is still open:
+  // the last one does, unless what it begins is decided (an escape
+  // whose partner a low surrogate would be decides later; an escape
+  // before it that could pair with it ends with it).
+  const std::size_t lowest = size - StreamingDecoding::kMostUndecided;
+  for (std::size_t at = size; at-- > lowest;) {
+    if (bytes[at] != '\\') continue;
+    // In code page 936, a backslash after a lead byte may be its second.
+    if (from == TextEncoding::kGbk && bytes[at - 1] >= 0x81) return false;
+    return MatchEscape(bytes + at, size - at, false).kind != Escape::kUndecided;
+  }
+  return true;
 }
 
 DecodedText DecodeEscapesInOnePass(std::string_view bytes, TextEncoding from, TextEncoding to) {

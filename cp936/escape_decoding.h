@@ -79,12 +79,20 @@ class StreamingDecoding {
   std::size_t DecodeSome(const unsigned char* bytes, std::size_t size, bool atEnd, char*& out,
                          std::optional<std::size_t>& malformed) const;
   char* PutCharacter(char32_t codePoint, const unsigned char* source, std::size_t sourceLength, char* out) const;
+  void Undecide(const unsigned char* bytes, std::size_t length);
 
   TextEncoding from_;
   TextEncoding to_;
   Carry carry_;
   std::int64_t given_ = 0;
 };
+
+// Whether a decoding that has read `bytes`, a piece of a text, has decided
+// all of them, so that what follows can be decoded afresh. Conservative: it
+// may say no where nothing is open (always within 12 bytes of the piece's
+// start, where what a cut before it carried may still be open), never yes
+// where something is.
+bool NothingUndecidedAfter(std::string_view bytes, TextEncoding from);
 
 // A whole text decoded in one pass.
 struct DecodedText {

@@ -28,7 +28,7 @@ struct Converted {
 // it, every piece converted by a converter of its own from the state it
 // starts in: its own where the cut says so, otherwise the last piece's end.
 Converted InPieces(const std::string& text, Encoding encoding, bool lines, std::size_t readBytes,
-                   std::size_t searched) {
+                   std::size_t searched, std::optional<Encoding> decodeTo = std::nullopt) {
   Converted converted;
   PieceState carried;
   std::optional<PieceState> nextStart = PieceState{};
@@ -40,18 +40,19 @@ Converted InPieces(const std::string& text, Encoding encoding, bool lines, std::
     if (!endsText) {
       pending += text.substr(read, readBytes);
       read = std::min(text.size(), read + readBytes);
-      cut = ChooseCut(pending, encoding, searched);
+      cut = ChooseCut(pending, encoding, searched, decodeTo.has_value());
       if (cut.at == 0) continue;
     }
     const std::string piece = endsText ? pending : pending.substr(0, cut.at);
     if (nextStart) {
       EXPECT_EQ(carried.carry, nextStart->carry) << "a piece said to start afresh does not";
       EXPECT_EQ(carried.utf8, nextStart->utf8) << "a piece said to start afresh does not";
+      EXPECT_EQ(carried.decoding, nextStart->decoding) << "a piece said to start afresh does not";
       if (lines) {
         EXPECT_EQ(carried.lineOpen, nextStart->lineOpen);
       }
     }
-    PieceConverter converter(encoding, lines);
+    PieceConverter converter(encoding, lines, decodeTo);
     std::string out(converter.OutputRoom(piece.size()), '\0');
     const PieceResult result =
         converter.Convert(piece, nextStart ? *nextStart : carried, endsText, out.data());
@@ -127,6 +128,29 @@ TEST(TextPieces, Utf8TextsGiveWhatTheBoxWouldHoldWhereverTheyAreCut) {
         ASSERT_EQ(ToHex(converted.escapes), ToHex(Whole(cp936))) << ToHex(text) << " read " << readBytes;
         ASSERT_EQ(InPieces(text, Encoding::kUtf8, true, readBytes, searched).escapes, Lines(cp936))
             << ToHex(text) << " read " << readBytes;
+      }
+    }
+  }
+}
+
+// Escapes back to text: a cut said to start afresh leaves nothing of an
+// escape open, and any cut gives what the whole text gives.
+TEST(TextPieces, DecodingGivesTheSameTextWhereverItIsCut) {
+  const std::vector<std::string> pieces = {"\\u4E2D", "\\u00e2", "\\uD83D", "\\uDE00", "\\", "u", "4", "a", "\r\n",
+                                           "中", "😀", "\\uFFFF", Hex("D6D0"), Hex("81"), Hex("80")};
+  std::mt19937 random(27);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomText(random, pieces, random() % 150);
+    for (Encoding from : {Encoding::kUtf8, Encoding::kGbk}) {
+      for (Encoding to : {Encoding::kUtf8, Encoding::kGbk}) {
+        const DecodedText whole = DecodeEscapesInOnePass(text, from, to);
+        for (const std::size_t readBytes : {1u, 5u, 13u, 1000u}) {
+          for (const std::size_t searched : {0u, 16u << 10}) {
+            const Converted converted = InPieces(text, from, false, readBytes, searched, to);
+            ASSERT_EQ(ToHex(converted.escapes), ToHex(whole.text)) << ToHex(text) << " read " << readBytes;
+            ASSERT_EQ(converted.malformedAt, whole.malformedAt) << ToHex(text);
+          }
+        }
       }
     }
   }
