@@ -1,0 +1,56 @@
+// Escapes back to text, cut into pieces at places the fuzzer picks, each
+// piece decoded by a decoding of its own that takes over the last one's
+// carry, against the rules written out literally on the whole text: the
+// same text and the same first byte that is not UTF-8, from UTF-8 or code
+// page 936, into either.
+//
+// The fuzzer's last bytes choose the encodings and the cuts; the text is
+// what comes before them.
+#include <algorithm>
+#include <vector>
+
+#include "cp936/escape_decoding.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/literal_escape_decoding.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  using namespace uescape;
+  if (size > 1024) return 0;
+  FuzzedDataProvider data(bytes, size);
+  const TextEncoding from = data.ConsumeBool() ? TextEncoding::kGbk : TextEncoding::kUtf8;
+  const TextEncoding to = data.ConsumeBool() ? TextEncoding::kGbk : TextEncoding::kUtf8;
+  std::vector<std::size_t> cuts(data.ConsumeIntegralInRange<std::size_t>(0, 6));
+  for (std::size_t& cut : cuts) cut = data.ConsumeIntegralInRange<std::size_t>(0, 1024);
+  const std::string text = data.ConsumeRemainingBytesAsString();
+  for (std::size_t& cut : cuts) cut = std::min(cut, text.size());
+  std::sort(cuts.begin(), cuts.end());
+
+  static std::string decoded;
+  decoded.assign(StreamingDecoding::OutputRoom(text.size()) * (cuts.size() + 1), '\0');
+  char* out = decoded.data();
+  StreamingDecoding::Carry carry;
+  std::optional<std::int64_t> malformedAt;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= cuts.size() && !malformedAt; ++i) {
+    const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
+    StreamingDecoding piece(from, to, carry);
+    StreamingDecoding::Result result = piece.Decode(std::string_view(text).substr(begin, end - begin), out);
+    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
+    out = result.end;
+    if (result.malformedAt) malformedAt = static_cast<std::int64_t>(begin) + *result.malformedAt;
+    carry = piece.carry();
+    begin = end;
+  }
+  decoded.resize(static_cast<std::size_t>(out - decoded.data()));
+
+  const testing::LiteralDecoding expected = testing::DecodeEscapesLiterally(text, from, to);
+  fuzzing::ExpectSame(decoded, expected.text, "the decoding of escapes", text);
+  const std::int64_t expectedAt = expected.malformedAt ? static_cast<std::int64_t>(*expected.malformedAt) : -1;
+  if (malformedAt.value_or(-1) != expectedAt) {
+    std::fprintf(stderr, "the first byte that is not UTF-8 differs from the literal model's: %lld, not %lld, for input %s\n",
+                 static_cast<long long>(malformedAt.value_or(-1)), static_cast<long long>(expectedAt),
+                 testing::ToHex(text).c_str());
+    std::abort();
+  }
+  return 0;
+}
