@@ -11,6 +11,7 @@ machine's folders, and the tests that need a POSIX system are skipped).
 import os
 import pty
 import random
+import re
 import resource
 import select
 import shutil
@@ -134,13 +135,70 @@ class Filter(unittest.TestCase):
                     process.stdin.write(bit)
                     process.stdin.flush()
                     time.sleep(0.3)
-                first = process.stdout.read1(100) if bits else b''
+                # A build that writes nothing before the end of its input
+                # must fail here at once, not hang on the read.
+                ready, _, _ = select.select([process.stdout], [], [], 20)
+                first = process.stdout.read1(100) if ready else b''
                 process.stdin.close()
                 rest = process.stdout.read()
                 self.assertEqual((process.wait(timeout=30), first + rest, process.stderr.read()), (0, escapes, b''))
                 self.assertNotEqual(first, b'', 'nothing written until the input ended')
                 process.stdout.close()
                 process.stderr.close()
+
+    def test_decodes_escapes_back_to_text(self):
+        cases = [
+            # (options, input, text): worked out by hand.
+            (['-d'], rb'\u4E2D\u6587', '中文'.encode()),
+            (['--decode'], b'x\\u4e2d y\r\n\\u00E2\\uFFFF', 'x中 y\r\nâ\uffff'.encode()),
+            (['-d'], b'\\uD83D\\uDE00 \\uD83D \\uDE00 \\\\u4E2D \\u12 \\U4E2D',
+             '😀 '.encode() + rb'\uD83D \uDE00 ' + b'\\' + '中'.encode() + rb' \u12 \U4E2D'),
+            (['-d', '-t', 'gbk'], rb'\u4E2D\u00E2\u20AC', bytes.fromhex('D6D0') + rb'\u00E2' + bytes.fromhex('80')),
+            (['-d', '--to-code=CP936'], '中😀\u00a0'.encode(), bytes.fromhex('D6D0') + rb'\uD83D\uDE00\u00A0'),
+            (['-d', '-f', 'gbk'], bytes.fromhex('D6D0') + rb'\u6587' + bytes.fromhex('815C') + b'u4E2D',
+             '中文'.encode() + bytes.fromhex('815C').decode('gbk').encode() + b'u4E2D'),
+            (['-d', '-f', 'gbk', '-t', 'gbk'], bytes.fromhex('D6D0') + rb'\u6587', bytes.fromhex('D6D0 CEC4')),
+            (['-d'], b'', b''),
+        ]
+        for options, data, text in cases:
+            with self.subTest(options=options, data=data):
+                self.assertEqual(self.run_filter(*options, stdin=data), (0, text, ''))
+                name = self.write('escapes.txt', data)
+                self.assertEqual(self.run_filter(*options, name), (0, text, ''))
+                self.assertEqual(self.run_filter(*options, '-', stdin=data), (0, text, ''))
+
+    def test_decoding_the_conversions_output_on_any_number_of_threads(self):
+        rng = random.Random(27)
+        pieces = ['中', '文', '，', 'a', 'B', '7', ' ', '\r\n', '€', '鱼']
+        text = ''.join(rng.choice(pieces) for _ in range(400000))
+        escapes = self.run_filter(stdin=text.encode())[1]
+        # Worked out apart from the filter: every escape its character.
+        expected = re.sub(rb'\\u([0-9A-F]{4})', lambda m: chr(int(m.group(1), 16)).encode(), escapes)
+        name = self.write('escapes.txt', escapes)
+        for threads in ['1', '2', '5']:
+            self.assertSameRun(self.run_filter('-d', '--threads', threads, name), (0, expected, ''))
+        self.assertSameRun(self.run_filter('-d', stdin=escapes), (0, expected, ''))
+
+    def test_decoding_input_that_is_not_utf8(self):
+        status, out, err = self.run_filter('-d', stdin=b'\\u4E2Dab\xff\\u6587')
+        self.assertEqual((status, out), (1, '中ab'.encode()))
+        self.assertOneMessage(err, 'at byte 8 ', '-f gbk')
+
+    def test_file_names_rooted_at_the_drive(self):
+        # /data/poem.txt and \data\poem.txt name a file at the current
+        # drive's root on Windows; Wine's drive Z: is this machine's root.
+        name = self.write('poem.txt', '中'.encode())
+        path = os.path.join(self.folder, name)
+        spellings = [path, path.replace('/', '\\')] if UNDER_WINE else [path]
+        for spelling in spellings:
+            with self.subTest(spelling=spelling):
+                self.assertEqual(self.run_filter('-f', 'gbk', spelling)[0], 0)
+                self.assertEqual(self.run_filter(spelling), (0, rb'\u4E2D', ''))
+
+    @unittest.skipUnless(UNDER_WINE, '/? is a file name elsewhere')
+    def test_slash_question_mark_gives_the_help_on_windows(self):
+        self.assertEqual(self.run_filter('/?'), self.run_filter('--help'))
+        self.assertEqual(self.run_filter('/?')[0], 0)
 
     def test_chinese_file_names(self):
         name = self.write('中文名字.txt', '中'.encode())
@@ -156,7 +214,9 @@ class Filter(unittest.TestCase):
 
     def test_usage_errors(self):
         for arguments, part in [(['--frobnicate'], '--frobnicate'), (['-f', 'latin1'], 'latin1'),
-                                (['-f'], '-f'), (['--threads', 'many'], 'many'), (['-o'], '-o')]:
+                                (['-f'], '-f'), (['--threads', 'many'], 'many'), (['-o'], '-o'),
+                                (['--decode', '--lines'], '--lines'), (['-t', 'gbk'], '--to-code'),
+                                (['-d', '-t', 'latin1'], 'latin1'), (['-d', '--to-code'], '--to-code')]:
             with self.subTest(arguments=arguments):
                 status, out, err = self.run_filter(*arguments, stdin=b'a')
                 self.assertEqual((status, out), (2, b''))
@@ -180,6 +240,46 @@ class Filter(unittest.TestCase):
                 expected = self.run_filter(stdin=data[:offset])[1]
                 self.assertEqual(out, expected)
                 self.assertOneMessage(err, f'at byte {offset} ', '-f gbk')
+
+    def test_nothing_of_an_input_is_written_after_its_failure(self):
+        # The bad byte first, and a quarter of a megabyte after it: none of
+        # the rest may be written, on any number of threads.
+        name = self.write('bad-first.txt', b'\xff' + b'a' * 262144)
+        for threads in ['1', '2']:
+            status, out, err = self.run_filter('--threads', threads, name)
+            self.assertEqual((status, out), (1, b''))
+            self.assertOneMessage(err, 'at byte 0 ')
+        # Down a pipe: what comes after the failure, later, is not written.
+        process = subprocess.Popen(WRAPPER + [PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        process.stdin.write(b'a\xffb')
+        process.stdin.flush()
+        time.sleep(0.5)
+        process.stdin.write(b'c')
+        process.stdin.close()
+        self.assertEqual(process.stdout.read(), rb'\u00E2')
+        self.assertEqual(process.wait(timeout=30), 1)
+        process.stdout.close()
+        process.stderr.close()
+
+    @unittest.skipIf(UNDER_WINE, 'a preloaded library is POSIX')
+    def test_output_file_kept_when_its_flush_to_disk_fails(self):
+        # fsync made to fail: the file named with -o keeps its old bytes.
+        shim = os.path.join(self.folder, 'failing-fsync.c')
+        with open(shim, 'w') as file:
+            file.write('#include <errno.h>\n'
+                       'int fsync(int fd) { (void)fd; errno = EIO; return -1; }\n'
+                       'int fdatasync(int fd) { (void)fd; errno = EIO; return -1; }\n')
+        library = os.path.join(self.folder, 'failing-fsync.so')
+        subprocess.run(['cc', '-shared', '-fPIC', '-o', library, shim], check=True)
+        self.write('out.txt', b'old')
+        good = self.write('good.txt', b'a')
+        done = subprocess.run([PROGRAM, '-o', 'out.txt', good], cwd=self.folder, env={**os.environ, 'LD_PRELOAD': library},
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual(done.returncode, 1)
+        self.assertOneMessage(done.stderr.decode(), 'out.txt')
+        self.assertEqual(self.read('out.txt'), b'old')
+        self.assertEqual(sorted(os.listdir(self.folder)), ['failing-fsync.c', 'failing-fsync.so', 'good.txt', 'out.txt'])
 
     def test_output_file_replaced_only_on_success(self):
         self.write('out.txt', b'old')
@@ -240,6 +340,32 @@ class Filter(unittest.TestCase):
         process.stderr.close()
         self.assertNotEqual(process.returncode, 0)
         self.assertLess(time.monotonic() - started, 30)
+
+    @unittest.skipIf(UNDER_WINE, 'signals are POSIX')
+    def test_a_reader_that_goes_away_while_sigpipe_is_ignored(self):
+        # As some shells and services start programs: the write fails with
+        # EPIPE instead of the signal ending the program.
+        name = self.write('big.txt', ('中文 Text 123\n' * 2000000).encode())
+        for options in [[], ['-d']]:
+            with self.subTest(options=options):
+                process = subprocess.Popen([PROGRAM, *options, name], cwd=self.folder, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE,
+                                           preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+                self.assertEqual(len(process.stdout.read(12)), 12)
+                process.stdout.close()
+                self.assertEqual(process.wait(timeout=60), 1)
+                self.assertEqual(process.stderr.read(), b'')
+                process.stderr.close()
+
+    def test_pairs_cut_between_pieces_keep_their_carry(self):
+        # 0x80 stands alone, so every pair after it starts at an odd offset
+        # and the pieces' cuts, at even ones, fall inside pairs.
+        data = bytes.fromhex('80') + bytes.fromhex('D6D0') * 131072
+        expected = rb'\u20AC' + rb'\u4E2D' * 131072
+        name = self.write('odd.gbk', data)
+        for threads in ['1', '2', '5']:
+            self.assertSameRun(self.run_filter('-f', 'gbk', '--threads', threads, name), (0, expected, ''))
+        self.assertSameRun(self.run_filter('-f', 'gbk', stdin=data), (0, expected, ''))
 
     def test_large_inputs_give_the_same_escapes_on_any_number_of_threads(self):
         rng = random.Random(20)
