@@ -35,10 +35,12 @@ for size in 128 16 256 32 48 64; do
   icons+=" ./usr/share/icons/hicolor/${size}x${size}/apps/uescape.png"
 done
 expected="./usr/bin/uescape ./usr/bin/uescape-cli ./usr/share/applications/uescape.desktop\
- ./usr/share/doc/uescape/changelog.gz ./usr/share/doc/uescape/copyright$icons\
+ ./usr/share/bash-completion/completions/uescape-cli\
+ ./usr/share/doc/uescape/changelog.gz ./usr/share/doc/uescape/copyright\
+ ./usr/share/fish/vendor_completions.d/uescape-cli.fish$icons\
  ./usr/share/icons/hicolor/scalable/apps/uescape.svg ./usr/share/man/man1/uescape-cli.1.gz\
- ./usr/share/man/man1/uescape.1.gz "
-check "files: the programs, the menu entry, the icons, the manual pages and documents" test "$files" = "$expected"
+ ./usr/share/man/man1/uescape.1.gz ./usr/share/zsh/vendor-completions/_uescape-cli "
+check "files: the programs, the menu entry, the icons, the manual pages, the filter's completions and documents" test "$files" = "$expected"
 [ "$files" = "$expected" ] || echo "  holds: $files"
 check "program is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape$' <<<"$listing"
 check "filter is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape-cli$' <<<"$listing"

@@ -32,10 +32,11 @@ web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-r
      libicu-dev python3 chromium)
 # The tests and benchmarks on top: GoogleTest, Google Benchmark, Clang's
 # libFuzzer and sanitizers, the X tools that check the Qt window from
-# outside and a window manager to check it under, and what the Debian
-# package's check runs.
+# outside and a window manager to check it under, what the Debian
+# package's check runs, and the shells whose completion of the filter's
+# command line is tested.
 tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip openbox wmctrl
-       dpkg-dev desktop-file-utils file lintian man-db icu-devtools)
+       dpkg-dev desktop-file-utils file lintian man-db icu-devtools zsh fish)
 # The page's tests in the two other browser engines: Firefox ESR, and
 # WebKitGTK's MiniBrowser with its WebDriver (on Xvfb, above).
 browsers=(firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)

@@ -1,0 +1,38 @@
+# Completion of uescape-cli's command line for bash: its options, the
+# encodings after -f and -t, file names elsewhere.
+_uescape_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local encodings='UTF-8 GBK CP936'
+  # bash splits --from-code=GBK at the "=" into three words.
+  if [[ $prev == = && COMP_CWORD -ge 2 ]]; then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+    [[ $prev == --output ]] && prev=-o
+  elif [[ $cur == = ]]; then
+    prev=${COMP_WORDS[COMP_CWORD - 1]}
+    cur=
+  fi
+  case $prev in
+    -f | --from-code | -t | --to-code)
+      mapfile -t COMPREPLY < <(compgen -W "$encodings" -- "$cur")
+      return
+      ;;
+    --threads)
+      mapfile -t COMPREPLY < <(compgen -W '0 1 2 4 8 16' -- "$cur")
+      return
+      ;;
+    -o | --output)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return
+      ;;
+  esac
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '-f --from-code= -t --to-code= -d --decode --lines -o --output=
+                                        --threads= -h --help --version' -- "$cur")
+    [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
+    return
+  fi
+  compopt -o filenames 2>/dev/null
+  mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+}
+complete -F _uescape_cli uescape-cli
