@@ -8,7 +8,9 @@
 //     reaches on one core;
 //   - the window's conversion (ConvertText with boxes in memory);
 //   - the tools people use today, uconv's hex transliterator and a short
-//     Python script, on a 16 MiB part of the same text (they are slow).
+//     Python script, on a 16 MiB part of the same text (they are slow);
+//   - escapes back to text: the filter's decoding of 256 MiB of its own
+//     output, beside uconv's Hex-Any and Python's unicode_escape.
 // Prints input rates (MB/s of the bytes read: code page 936 or UTF-8), each
 // as a multiple of the bare loop's, the cores each used and the filter's
 // peak resident memory (the best of five runs of each form of the
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -278,6 +281,43 @@ int main(int argc, char** argv) {
   if (python.status == 0) {
     Row("a Python script (16 MiB)", "1", sample, python.seconds, bareRate, 0);
   }
+
+  // Escapes back to text: 256 MiB of the conversion's own output (of the
+  // mixed UTF-8 text), whole escapes, rated by those bytes.
+  const std::string escapesFile = folder + "/escapes-256MiB.txt";
+  const std::string escapesSample = folder + "/escapes-16MiB.txt";
+  if (Spawn({cli, "-o", escapesFile, utf8Forms[0].file}, "/dev/null").status != 0) {
+    std::fprintf(stderr, "%s failed\n", cli.c_str());
+    return 1;
+  }
+  constexpr std::size_t kEscapeBytes = kTextBytes / 6 * 6;
+  std::filesystem::resize_file(escapesFile, kEscapeBytes);
+  WriteFile(escapesSample, ReadFile(escapesFile).substr(0, kToolSampleBytes / 6 * 6));
+  const Run decodeOne = Best(5, {cli, "-d", "--threads", "1", escapesFile}, "/dev/null");
+  const Run decodeAll = Best(5, {cli, "-d", escapesFile}, "/dev/null");
+  if (decodeOne.status != 0 || decodeAll.status != 0) {
+    std::fprintf(stderr, "%s -d failed\n", cli.c_str());
+    return 1;
+  }
+  const double escapeBytes = static_cast<double>(kEscapeBytes);
+  Row("uescape-cli -d --threads 1 FILE, 256 MiB escapes", "1", escapeBytes, decodeOne.seconds, bareRate,
+      decodeOne.peakKilobytes);
+  Row("uescape-cli -d FILE, 256 MiB of escapes", allCores.c_str(), escapeBytes, decodeAll.seconds, bareRate,
+      decodeAll.peakKilobytes);
+  const double escapeSample = static_cast<double>(kToolSampleBytes / 6 * 6);
+  const Run hexAny = Best(1, {"uconv", "-f", "utf-8", "-t", "utf-8", "-x", "Hex-Any/Java", escapesSample}, "/dev/null");
+  if (hexAny.status == 0) Row("uconv -x Hex-Any/Java (16 MiB of escapes)", "1", escapeSample, hexAny.seconds, bareRate, 0);
+  const std::string unescape =
+      "import sys\n"
+      "text = sys.stdin.buffer.read().decode('unicode_escape')\n"
+      "sys.stdout.buffer.write(text.encode('utf-8', 'surrogatepass'))\n";
+  const Run pythonDecode = Best(1, {"python3", "-c", unescape}, escapesSample);
+  if (pythonDecode.status == 0) {
+    Row("Python's unicode_escape (16 MiB of escapes)", "1", escapeSample, pythonDecode.seconds, bareRate, 0);
+  }
+  std::remove(escapesFile.c_str());
+  std::remove(escapesSample.c_str());
+
   std::remove(gbkFile.c_str());
   for (const Utf8Form& form : utf8Forms) std::remove(form.file.c_str());
   std::remove(sampleFile.c_str());
