@@ -165,6 +165,12 @@ std::size_t StreamingDecoding::DecodeSome(const unsigned char* bytes, std::size_
         continue;
       }
     }
+    if (byte == '\\' && size - at >= 2 && bytes[at + 1] != 'u') {
+      // A backslash before anything but "u" stands, at once.
+      *out++ = '\\';
+      ++at;
+      continue;
+    }
     if (byte == '\\') {
       const Escape escape = MatchEscape(bytes + at, size - at, atEnd);
       switch (escape.kind) {

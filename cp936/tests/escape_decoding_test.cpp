@@ -107,12 +107,13 @@ TEST(EscapeDecoding, ReadsCodePage936ByItsCharacters) {
   };
   const Case cases[] = {
       {"\xD6\xD0\\u6587", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
-      {"\x81\\u4E2D", "\xE4\xB8\x82u4E2D", "\x81\\u4E2D"},  // 81 5C is a character
+      {"\x81\\u4E2D", "\xE4\xB9\x97u4E2D", "\x81\\u4E2D"},  // 81 5C is a character, U+4E57
       {"\x80\\u4E2D", "\xE2\x82\xAC\xE4\xB8\xAD", "\x80\xD6\xD0"},
       {"\xFF\\u4E2D", "\xEF\xA3\xB5\xE4\xB8\xAD", "\xFF\xD6\xD0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Whole(c.text, kGbk, kGbk).text, c.gbk) << ToHex(c.text);
+    EXPECT_EQ(Whole(c.text, kGbk, kUtf8).text, c.utf8) << ToHex(c.text);
     EXPECT_EQ(Whole(c.text, kGbk, kGbk), DecodeEscapesLiterally(c.text, kGbk, kGbk)) << ToHex(c.text);
     EXPECT_EQ(Whole(c.text, kGbk, kUtf8), DecodeEscapesLiterally(c.text, kGbk, kUtf8)) << ToHex(c.text);
   }
