@@ -144,6 +144,36 @@ test('turning the phone keeps both boxes\' text, caret and scroll position', asy
   await tab.close();
 });
 
+// The on-screen keyboard: where the browser says how much room it leaves
+// (the visual viewport; here a stand-in for the browser's, since no driver
+// can bring up a keyboard), the controls fit above it, the button in sight
+// while the input box has the focus, and take the whole screen again once
+// it has gone.
+test('the controls stand above the on-screen keyboard', { skip: cannot('scriptBeforePage') }, async () => {
+  const tab = await openPage(browser, kPage, {
+    viewport: { width: 390, height: 844 }, phone: true,
+    beforePage: () => {
+      const visual = new EventTarget();
+      Object.assign(visual, { width: 390, height: 844, offsetTop: 0, offsetLeft: 0, scale: 1 });
+      Object.defineProperty(window, 'visualViewport', { value: visual, configurable: true });
+      window.showKeyboard = (height) => {
+        visual.height = 844 - height;
+        visual.dispatchEvent(new Event('resize'));
+      };
+    },
+  });
+  await tab.click(control(kInput));
+  for (const keyboard of [300, 0]) {
+    await tab.evaluate((height) => window.showKeyboard(height), keyboard);
+    const seen = await measure(tab);
+    const { [kInput]: input, [kButton]: button, [kOutput]: output } = seen.controls;
+    assert.ok(button.bottom <= 844 - keyboard && input.bottom <= button.top, `button at ${button.bottom}`);
+    assert.ok(output.bottom <= 844 - keyboard && 844 - keyboard - output.bottom <= 16, `output to ${output.bottom}`);
+    assert.equal(await tab.evaluate(() => document.activeElement?.dataset.unit), kInput);
+  }
+  await tab.close();
+});
+
 // The threshold is the viewport's, not the device's: a desktop browser
 // window of 800 x 600 keeps the window, which it scrolls to; one of
 // 799 x 600, or of 1280 x 499, is as narrow or as low as a phone.
