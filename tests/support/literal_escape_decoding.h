@@ -78,28 +78,23 @@ inline LiteralDecoding DecodeEscapesLiterally(std::string_view input, TextEncodi
         decoded.text += asItStands;
         return;
       }
-      char utf8[4];
-      std::string_view one(utf8, 0);
+      // The UTF-8 form as the standard tabulates it, by the code point's size.
+      auto byte = [](char32_t bits) { return static_cast<char>(bits); };
       if (codePoint < 0x80) {
-        utf8[0] = static_cast<char>(codePoint);
-        one = std::string_view(utf8, 1);
+        decoded.text += byte(codePoint);
       } else if (codePoint < 0x800) {
-        utf8[0] = static_cast<char>(0xC0 | codePoint >> 6);
-        utf8[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        one = std::string_view(utf8, 2);
+        decoded.text += byte(0xC0 | codePoint >> 6);
+        decoded.text += byte(0x80 | (codePoint & 0x3F));
       } else if (codePoint < 0x10000) {
-        utf8[0] = static_cast<char>(0xE0 | codePoint >> 12);
-        utf8[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        one = std::string_view(utf8, 3);
+        decoded.text += byte(0xE0 | codePoint >> 12);
+        decoded.text += byte(0x80 | (codePoint >> 6 & 0x3F));
+        decoded.text += byte(0x80 | (codePoint & 0x3F));
       } else {
-        utf8[0] = static_cast<char>(0xF0 | codePoint >> 18);
-        utf8[1] = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-        utf8[2] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        one = std::string_view(utf8, 4);
+        decoded.text += byte(0xF0 | codePoint >> 18);
+        decoded.text += byte(0x80 | (codePoint >> 12 & 0x3F));
+        decoded.text += byte(0x80 | (codePoint >> 6 & 0x3F));
+        decoded.text += byte(0x80 | (codePoint & 0x3F));
       }
-      decoded.text += one;
       return;
     }
     if (!escaped && from == TextEncoding::kGbk) {
