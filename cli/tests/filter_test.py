@@ -33,6 +33,33 @@ def gbk(text):
     return text.encode('gbk')
 
 
+# Under Wine, every run of the program talks to the prefix's wine server,
+# which quits three seconds after its last process has ended. A run that
+# starts just as it quits loses it midway ("wine client error: recvmsg:
+# Connection reset by peer", or a page fault in one of its threads), and a
+# pause between two runs is enough for that. An idle command prompt, with
+# its input held open, keeps the server up from the first test to the last;
+# started first and with its output going nowhere, it also gives the
+# server's helper processes (which inherit it) nowhere to write into a
+# test's output.
+SESSION_KEEPER = None
+
+
+def setUpModule():
+    global SESSION_KEEPER
+    if UNDER_WINE:
+        SESSION_KEEPER = subprocess.Popen(WRAPPER + ['cmd'], stdin=subprocess.PIPE,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(WRAPPER + ['cmd', '/c', 'exit'], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=True)
+
+
+def tearDownModule():
+    if SESSION_KEEPER:
+        SESSION_KEEPER.stdin.close()
+        SESSION_KEEPER.wait(timeout=60)
+
+
 class Filter(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='uescape-cli-test-')
