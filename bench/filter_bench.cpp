@@ -206,6 +206,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Escapes back to text: 256 MiB of the conversion's own output of the
+  // mixed UTF-8 text, with --lines, rated by those bytes. One line break a
+  // line keeps uconv's transliterator, which takes a line at a time, from
+  // a single line of 16 MiB, where its time grows with the square of the
+  // line (2.3 s for 1 MB, where lines take 0.05 s). Run before this
+  // process reads the text: a spawned child's peak memory counts its
+  // parent's until it has started its program.
+  const std::string escapesFile = folder + "/escapes-256MiB.txt";
+  const std::string escapesSample = folder + "/escapes-16MiB.txt";
+  if (Spawn({cli, "--lines", "-o", escapesFile, utf8Forms[0].file}, "/dev/null").status != 0) {
+    std::fprintf(stderr, "%s failed\n", cli.c_str());
+    return 1;
+  }
+  constexpr std::size_t kEscapeBytes = kTextBytes;
+  std::filesystem::resize_file(escapesFile, kEscapeBytes);
+  const Run decodeOne = Best(5, {cli, "-d", "--threads", "1", escapesFile}, "/dev/null");
+  const Run decodeAll = Best(5, {cli, "-d", escapesFile}, "/dev/null");
+  if (decodeOne.status != 0 || decodeAll.status != 0) {
+    std::fprintf(stderr, "%s -d failed\n", cli.c_str());
+    return 1;
+  }
+
   std::string text(kTextBytes, '\0');
   std::ifstream(gbkFile, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
   const double bytes = static_cast<double>(text.size());
@@ -282,29 +304,16 @@ int main(int argc, char** argv) {
     Row("a Python script (16 MiB)", "1", sample, python.seconds, bareRate, 0);
   }
 
-  // Escapes back to text: 256 MiB of the conversion's own output (of the
-  // mixed UTF-8 text), whole escapes, rated by those bytes.
-  const std::string escapesFile = folder + "/escapes-256MiB.txt";
-  const std::string escapesSample = folder + "/escapes-16MiB.txt";
-  if (Spawn({cli, "-o", escapesFile, utf8Forms[0].file}, "/dev/null").status != 0) {
-    std::fprintf(stderr, "%s failed\n", cli.c_str());
-    return 1;
-  }
-  constexpr std::size_t kEscapeBytes = kTextBytes / 6 * 6;
-  std::filesystem::resize_file(escapesFile, kEscapeBytes);
-  WriteFile(escapesSample, ReadFile(escapesFile).substr(0, kToolSampleBytes / 6 * 6));
-  const Run decodeOne = Best(5, {cli, "-d", "--threads", "1", escapesFile}, "/dev/null");
-  const Run decodeAll = Best(5, {cli, "-d", escapesFile}, "/dev/null");
-  if (decodeOne.status != 0 || decodeAll.status != 0) {
-    std::fprintf(stderr, "%s -d failed\n", cli.c_str());
-    return 1;
-  }
   const double escapeBytes = static_cast<double>(kEscapeBytes);
   Row("uescape-cli -d --threads 1 FILE, 256 MiB escapes", "1", escapeBytes, decodeOne.seconds, bareRate,
       decodeOne.peakKilobytes);
   Row("uescape-cli -d FILE, 256 MiB of escapes", allCores.c_str(), escapeBytes, decodeAll.seconds, bareRate,
       decodeAll.peakKilobytes);
-  const double escapeSample = static_cast<double>(kToolSampleBytes / 6 * 6);
+  // Whole lines: Python's unicode_escape refuses a backslash at the end.
+  std::string lines = ReadFile(escapesFile).substr(0, kToolSampleBytes);
+  lines.resize(lines.rfind('\n') + 1);
+  WriteFile(escapesSample, lines);
+  const double escapeSample = static_cast<double>(lines.size());
   const Run hexAny = Best(1, {"uconv", "-f", "utf-8", "-t", "utf-8", "-x", "Hex-Any/Java", escapesSample}, "/dev/null");
   if (hexAny.status == 0) Row("uconv -x Hex-Any/Java (16 MiB of escapes)", "1", escapeSample, hexAny.seconds, bareRate, 0);
   const std::string unescape =
