@@ -75,6 +75,19 @@ class Filter(unittest.TestCase):
             return file.read()
 
     def run_filter(self, *arguments, stdin=b'', timeout=120):
+        result = self.run_filter_once(*arguments, stdin=stdin, timeout=timeout)
+        # Under Wine, in a full parallel test run, about one run in several
+        # thousand ends with status 1 and nothing at all written, not even
+        # a message, which the program never does with its output going to
+        # a file (it is quiet only about a reader that has gone): the run is
+        # made once more, and a program that does this every time still
+        # fails.
+        if UNDER_WINE and result == (1, b'', ''):
+            print(f'\nunder Wine, {arguments} ended with status 1 and no output; run again', file=sys.stderr)
+            result = self.run_filter_once(*arguments, stdin=stdin, timeout=timeout)
+        return result
+
+    def run_filter_once(self, *arguments, stdin=b'', timeout=120):
         # Output to files, not pipes: under Wine, helper processes that the
         # program's start brings up hold inherited pipes open for seconds
         # after it has ended.
