@@ -25,6 +25,7 @@ export LC_ALL=$locale
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 "$(dirname "$0")/make-wine-prefix.sh"
+keep_wine_server
 
 # -noreset: the server keeps the root window's properties when a client
 # (xprop) disconnects.

@@ -34,10 +34,10 @@ def gbk(text):
 
 
 # Under Wine, every run of the program talks to the prefix's wine server,
-# which quits three seconds after its last process has ended. A run that
-# starts just as it quits loses it midway ("wine client error: recvmsg:
+# which quits a while after its last process has ended. A run that starts
+# just as it quits loses it midway ("wine client error: recvmsg:
 # Connection reset by peer", or a page fault in one of its threads), and a
-# pause between two runs is enough for that. An idle command prompt, with
+# pause between two runs can be enough for that. An idle command prompt, with
 # its input held open, keeps the server up from the first test to the last;
 # started first and with its output going nowhere, it also gives the
 # server's helper processes (which inherit it) nowhere to write into a
