@@ -148,6 +148,15 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The first `bytes` of a file, or all of a shorter one.
+std::string ReadStart(const std::string& path, std::size_t bytes) {
+  std::ifstream file(path, std::ios::binary);
+  std::string start(bytes, '\0');
+  file.read(start.data(), static_cast<std::streamsize>(bytes));
+  start.resize(static_cast<std::size_t>(file.gcount()));
+  return start;
+}
+
 // Lines in UTF-8, up to the last line break within `bytes`.
 void WriteUtf8Lines(const std::string& path, std::size_t bytes, unsigned chinese, unsigned ascii) {
   const uescape::Text utf8 = uescape::DecodeToBoxText(uescape::testing::GbkLines(bytes, chinese, ascii));
@@ -256,8 +265,7 @@ int main(int argc, char** argv) {
   Row("uescape-cli -f gbk < FILE", allCores.c_str(), bytes, filterPipe.seconds, bareRate, filterPipe.peakKilobytes);
   // UTF-8, rated by its own bytes.
   for (int form = 0; form < 3; ++form) {
-    const std::string utf8 = ReadFile(utf8Forms[form].file);
-    const double utf8Bytes = static_cast<double>(utf8.size());
+    const double utf8Bytes = static_cast<double>(std::filesystem::file_size(utf8Forms[form].file));
     const std::string one = std::string("uescape-cli --threads 1 FILE, ") + utf8Forms[form].what + " UTF-8";
     const std::string all = std::string("uescape-cli FILE, ") + utf8Forms[form].what + " UTF-8";
     Row(one.c_str(), "1", utf8Bytes, utf8One[form].seconds, bareRate, utf8One[form].peakKilobytes);
@@ -265,6 +273,7 @@ int main(int argc, char** argv) {
     if (form == 0) {
       // The conversion alone, in pieces of a quarter of a megabyte as the
       // filter's, into one buffer that stays in the caches.
+      const std::string utf8 = ReadFile(utf8Forms[form].file);
       constexpr std::size_t kPiece = 256 << 10;
       std::vector<char> escapes(uescape::Utf8OutputRoom(kPiece));
       double best = 1e30;
@@ -310,7 +319,7 @@ int main(int argc, char** argv) {
   Row("uescape-cli -d FILE, 256 MiB of escapes", allCores.c_str(), escapeBytes, decodeAll.seconds, bareRate,
       decodeAll.peakKilobytes);
   // Whole lines: Python's unicode_escape refuses a backslash at the end.
-  std::string lines = ReadFile(escapesFile).substr(0, kToolSampleBytes);
+  std::string lines = ReadStart(escapesFile, kToolSampleBytes);
   lines.resize(lines.rfind('\n') + 1);
   WriteFile(escapesSample, lines);
   const double escapeSample = static_cast<double>(lines.size());
