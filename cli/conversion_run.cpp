@@ -52,7 +52,7 @@ void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
 class Writer {
  public:
   Writer(const Options& options, Output& output, std::optional<std::uint64_t> total)
-      : options_(options), output_(output), converter_(options.encoding, options.lines, options.decodeTo),
+      : options_(options), output_(output), converter_(options.encoding, options.lines, options.decodeTo, options.escapes),
         progress_(StandardErrorIsTerminal(), total) {}
 
   // Converts `piece` first where no worker has, from where the piece
@@ -67,8 +67,10 @@ class Writer {
     carried_ = piece.end;
     if (piece.malformedAt) {
       const std::int64_t at = static_cast<std::int64_t>(piece.offset) + *piece.malformedAt;
-      Fail(piece.inputIndex, InputName(piece) + ": not UTF-8 at byte " + std::to_string(at) +
-                                 " (counted from 0); -f gbk reads code page 936");
+      const std::string where = " at byte " + std::to_string(at) + " (counted from 0)";
+      Fail(piece.inputIndex, InputName(piece) + (options_.encoding == Encoding::kUtf8
+                                                     ? ": not UTF-8" + where + "; -f gbk reads code page 936"
+                                                     : ": not code page 936" + where));
     }
   }
 
@@ -208,7 +210,7 @@ class Pipeline {
   }
 
   void Work() {
-    PieceConverter converter(options_.encoding, options_.lines, options_.decodeTo);
+    PieceConverter converter(options_.encoding, options_.lines, options_.decodeTo, options_.escapes);
     for (;;) {
       std::size_t slot;
       {

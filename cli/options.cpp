@@ -22,6 +22,12 @@ std::optional<Encoding> EncodingNamed(std::string name) {
   return std::nullopt;
 }
 
+std::optional<EscapeKind> EscapeKindNamed(const std::string& name) {
+  if (name == "window") return EscapeKind::kWindow;
+  if (name == "own") return EscapeKind::kOwn;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -31,16 +37,23 @@ std::string UsageText() {
          "gains from one click on the text of each FILE, one after another, with\n"
          "nothing between them. With no FILE, or where FILE is -, reads standard\n"
          "input. Capitals are lowered and digits become Chinese numerals first.\n"
-         "With --decode, writes the text of each FILE with each escape replaced by\n"
-         "its character instead.\n"
+         "With --escapes=own, writes each character's own escape instead, as Java,\n"
+         "JSON and JavaScript read them, and ASCII as it stands. With --decode,\n"
+         "writes the text of each FILE with each escape replaced by its character.\n"
          "\n"
          "  -f, --from-code=NAME  the input's encoding: UTF-8 (the default; line\n"
          "                        breaks as CR LF, a character that code page 936\n"
          "                        cannot hold as \"?\", as the window takes pasted\n"
          "                        text) or GBK (also CP936: code page 936, every\n"
          "                        byte as it stands)\n"
+         "      --escapes=KIND    which escapes: window (the default: the output\n"
+         "                        box's) or own (each character of U+0080 and above\n"
+         "                        as its own code point's, beyond U+FFFF as a\n"
+         "                        surrogate pair; ASCII, line breaks included, as\n"
+         "                        it stands; nothing dropped or changed)\n"
          "      --lines           convert each line on its own and end its escapes\n"
          "                        with a line feed: one output line per input line\n"
+         "                        (window escapes only)\n"
          "  -d, --decode          escapes back to text: each \\u and four hexadecimal\n"
          "                        digits becomes its character (a high and a low\n"
          "                        surrogate's, right after it, one character);\n"
@@ -68,6 +81,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
   app.add_option("-f,--from-code", encoding);
+  std::string escapes;
+  CLI::Option* escapesOption = app.add_option("--escapes", escapes);
   app.add_flag("--lines", options.lines);
   bool decode = false;
   std::string toEncoding;
@@ -126,8 +141,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   };
   if (!decode) {
     if (!toEncoding.empty()) return usageError("--to-code names the encoding --decode writes: escapes are ASCII");
+    if (escapesOption->count() == 0) return parsed;
+    const std::optional<EscapeKind> kind = EscapeKindNamed(escapes);
+    if (!kind) return usageError("unknown kind of escapes '" + escapes + "': window or own");
+    options.escapes = *kind;
+    if (options.escapes == EscapeKind::kOwn && options.lines) {
+      return usageError("--lines has no meaning with --escapes=own, which keeps every line break as it stands");
+    }
     return parsed;
   }
+  if (escapesOption->count() != 0) return usageError("--escapes names what the conversion writes: --decode reads every escape");
   if (options.lines) return usageError("--lines has no meaning with --decode, which keeps every line as it stands");
   const std::optional<Encoding> to = EncodingNamed(toEncoding.empty() ? "UTF-8" : toEncoding);
   if (!to) return usageError("unknown encoding '" + toEncoding + "': UTF-8, GBK or CP936");

@@ -11,6 +11,7 @@ namespace uescape::cli {
 
 struct Options {
   Encoding encoding = Encoding::kUtf8;
+  EscapeKind escapes = EscapeKind::kWindow;
   bool lines = false;
   // --decode: escapes back to text, written in this encoding.
   std::optional<Encoding> decodeTo;

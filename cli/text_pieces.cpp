@@ -53,7 +53,7 @@ Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched, bo
     if (!ClosesEverything(bytes[at - 1], encoding) || !CutAllowed(bytes, size, at, encoding)) continue;
     // Decoding, an escape may still be open there.
     if (decoding && !NothingUndecidedAfter(text.substr(0, at), encoding)) continue;
-    return {at, PieceState{{}, bytes[at - 1] != kLineFeed, {}, {}}};
+    return {at, PieceState{{}, bytes[at - 1] != kLineFeed, {}, {}, {}}};
   }
   // No such byte: the latest place a cut may fall, within a character's
   // length of the end.
@@ -65,6 +65,7 @@ Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched, bo
 
 std::size_t PieceConverter::OutputRoom(std::size_t bytes) const {
   if (decodeTo_) return StreamingDecoding::OutputRoom(bytes);
+  if (escapes_ == EscapeKind::kOwn) return OwnEscapeConversion::OutputRoom(bytes);
   // A unit for every byte at most, in UTF-8 too (no character gives more
   // code page 936 bytes than it has, but for a line break, which is one
   // unit), and with --lines an LF for each.
@@ -117,8 +118,20 @@ PieceResult PieceConverter::Decode(std::string_view piece, PieceState start, boo
   return result;
 }
 
+// Own escapes: nothing of a line's end is touched either.
+PieceResult PieceConverter::ConvertToOwnEscapes(std::string_view piece, PieceState start, bool endsText,
+                                                char* out) const {
+  OwnEscapeConversion conversion(encoding_, start.own);
+  OwnEscapeConversion::Result converted = conversion.Convert(piece, out);
+  if (endsText && !converted.malformedAt) converted = conversion.Finish(converted.end);
+  PieceResult result{converted.end, start, converted.malformedAt};
+  result.state.own = conversion.carry();
+  return result;
+}
+
 PieceResult PieceConverter::Convert(std::string_view piece, PieceState start, bool endsText, char* out) {
   if (decodeTo_) return Decode(piece, start, endsText, out);
+  if (escapes_ == EscapeKind::kOwn) return ConvertToOwnEscapes(piece, start, endsText, out);
   if (encoding_ == Encoding::kUtf8) return ConvertUtf8(piece, start, endsText, out);
   PieceResult result{out, start, std::nullopt};
   StreamingConversion conversion(start.carry);

@@ -18,12 +18,17 @@
 #include <string_view>
 
 #include "cp936/escape_decoding.h"
+#include "cp936/own_escape_conversion.h"
 #include "cp936/utf8_streaming_conversion.h"
 #include "engine/streaming_conversion.h"
 
 namespace uescape::cli {
 
 using Encoding = TextEncoding;
+
+// What the conversion writes: the escapes the window's output box gains,
+// or each character's own code point's, with ASCII as it stands.
+enum class EscapeKind { kWindow, kOwn };
 
 // What a piece leaves open for the next piece of its text.
 struct PieceState {
@@ -35,6 +40,8 @@ struct PieceState {
   Utf8StreamingConversion::Carry utf8;
   // Decoding escapes: what it has not decided yet.
   StreamingDecoding::Carry decoding;
+  // Own escapes: the first bytes of a character cut short.
+  OwnEscapeConversion::Carry own;
 
   bool operator==(const PieceState&) const = default;
 };
@@ -56,9 +63,10 @@ Cut ChooseCut(std::string_view bytes, Encoding encoding, std::size_t searched, b
 struct PieceResult {
   char* end;  // the end of the escapes written
   PieceState state;
-  // UTF-8: the offset in the piece of the first byte that begins no
-  // well-formed sequence (negative: one that a cut carried in); the
+  // The offset in the piece of the first byte that begins no character of
+  // the input's encoding (negative: one that a cut carried in); the
   // escapes are then those of the text as if it ended right before it.
+  // (Code page 936 is read as it stands, but for own escapes.)
   std::optional<std::int64_t> malformedAt;
 };
 
@@ -66,8 +74,9 @@ struct PieceResult {
 class PieceConverter {
  public:
   // `decodeTo`: escapes are decoded, into that encoding, instead.
-  PieceConverter(Encoding encoding, bool lines, std::optional<Encoding> decodeTo = std::nullopt)
-      : encoding_(encoding), lines_(lines), decodeTo_(decodeTo) {}
+  PieceConverter(Encoding encoding, bool lines, std::optional<Encoding> decodeTo = std::nullopt,
+                 EscapeKind escapes = EscapeKind::kWindow)
+      : encoding_(encoding), lines_(lines), decodeTo_(decodeTo), escapes_(escapes) {}
 
   // The room Convert needs in `out` for a piece of `bytes` bytes.
   std::size_t OutputRoom(std::size_t bytes) const;
@@ -81,10 +90,12 @@ class PieceConverter {
                      char* out) const;
   PieceResult ConvertUtf8(std::string_view piece, PieceState start, bool endsText, char* out) const;
   PieceResult Decode(std::string_view piece, PieceState start, bool endsText, char* out) const;
+  PieceResult ConvertToOwnEscapes(std::string_view piece, PieceState start, bool endsText, char* out) const;
 
   Encoding encoding_;
   bool lines_;
   std::optional<Encoding> decodeTo_;
+  EscapeKind escapes_;
 };
 
 }  // namespace uescape::cli

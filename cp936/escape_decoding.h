@@ -27,9 +27,9 @@
 #include <string>
 #include <string_view>
 
-namespace uescape {
+#include "cp936/text_encoding.h"
 
-enum class TextEncoding { kUtf8, kGbk };
+namespace uescape {
 
 class StreamingDecoding {
  public:

@@ -167,7 +167,10 @@ class Filter(unittest.TestCase):
                 # No ASCII letter to cut after: the CR itself must not end a piece.
                 ([], ['中\r'.encode(), '\n中'.encode()], rb'\u4E2D\uFFFF\u4E2D'),
                 (['--lines', '-f', 'gbk'], [bytes.fromhex('D6D0 0D'), bytes.fromhex('0A D6D0')],
-                 b'\\u4E2D\n\\u4E2D\n')]:
+                 b'\\u4E2D\n\\u4E2D\n'),
+                (['--escapes=own'], [b'a\r', '\n\U0001F600'.encode()[:3], '\U0001F600'.encode()[2:] + b'b'],
+                 b'a\r\n\\uD83D\\uDE00b'),
+                (['--escapes=own', '-f', 'gbk'], [bytes.fromhex('61 D6'), bytes.fromhex('D0 31')], rb'a\u4E2D1')]:
             with self.subTest(options=options):
                 process = subprocess.Popen(WRAPPER + [PROGRAM, *options], stdin=subprocess.PIPE,
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -206,6 +209,92 @@ class Filter(unittest.TestCase):
                 name = self.write('escapes.txt', data)
                 self.assertEqual(self.run_filter(*options, name), (0, text, ''))
                 self.assertEqual(self.run_filter(*options, '-', stdin=data), (0, text, ''))
+
+    def test_own_escapes(self):
+        cases = [
+            # (options, input, escapes): worked out by hand. ASCII as it
+            # stands, line breaks, NUL, capitals and digits included; every
+            # other character its own code point's escape, beyond U+FFFF a
+            # surrogate pair's; U+FEFF kept, at the start too.
+            (['--escapes=own'], 'key = 中文 Value 1\r\n\n\r'.encode(), b'key = \\u4E2D\\u6587 Value 1\r\n\n\r'),
+            (['--escapes', 'own'], '😀é€\ufeff'.encode(), rb'\uD83D\uDE00\u00E9\u20AC\uFEFF'),
+            (['--escapes=own'], '\ufeffa'.encode(), rb'\uFEFFa'),
+            (['--escapes=own'], b'a\0\\u4E2D\\', b'a\0\\u4E2D\\'),
+            (['--escapes=own'], b'', b''),
+            (['--escapes=own', '-f', 'gbk'], bytes.fromhex('D6D0 CEC4 80 FF 41 0D0A 00'),
+             b'\\u4E2D\\u6587\\u20AC\\uF8F5A\r\n\0'),
+            (['--escapes=window'], b'A', rb'\u00E2'),
+        ]
+        for options, data, escapes in cases:
+            with self.subTest(options=options, data=data):
+                self.assertEqual(self.run_filter(*options, stdin=data), (0, escapes, ''))
+                name = self.write('input.txt', data)
+                self.assertEqual(self.run_filter(*options, name), (0, escapes, ''))
+                self.assertEqual(self.run_filter(*options, '-o', 'out.txt', name), (0, b'', ''))
+                self.assertEqual(self.read('out.txt'), escapes)
+
+    def test_own_escapes_of_input_not_in_its_encoding(self):
+        for options, data, offset, part in [
+                ([], b'ab\xffcd', 2, '-f gbk'), ([], 'a中'.encode()[:3], 1, '-f gbk'),
+                ([], b'ab\xed\xa0\x80', 2, '-f gbk'), ([], b'x' * 700000 + b'\xc0\x80', 700000, '-f gbk'),
+                (['-f', 'gbk'], bytes.fromhex('61 81 20 62'), 1, 'code page 936'),
+                (['-f', 'gbk'], bytes.fromhex('61 D6D0 81'), 3, 'code page 936')]:
+            with self.subTest(options=options, offset=offset):
+                status, out, err = self.run_filter('--escapes=own', *options, stdin=data)
+                self.assertEqual(status, 1)
+                self.assertEqual(out, self.run_filter('--escapes=own', *options, stdin=data[:offset])[1])
+                self.assertOneMessage(err, f'at byte {offset} ', part)
+                name = self.write('bad.txt', data)
+                self.write('out.txt', b'kept')
+                status, out, err = self.run_filter('--escapes=own', *options, '-o', 'out.txt', name)
+                self.assertEqual((status, out, self.read('out.txt')), (1, b'', b'kept'))
+                self.assertEqual(sorted(os.listdir(self.folder)), ['bad.txt', 'out.txt'])
+
+    def test_own_escapes_on_any_number_of_threads_decode_back_to_the_text(self):
+        rng = random.Random(31)
+        # Backslashes and "\u" too, but never four hexadecimal digits after
+        # it: those decode as well, the one exception to the round trip.
+        pieces = ['中', '文', '，', 'a', 'B', '7', ' ', '=', '\r\n', '\n', '\r', '€', '😀', 'é', '\ufeff', '\0',
+                  '\\', '\\u', '\\uZ', '\U0010FFFF', '\uFFFF']
+        text = ''.join(rng.choice(pieces) for _ in range(1500000))
+        text = re.sub(r'\\u(?=[0-9A-Fa-f]{4})', r'\\u.', text)
+
+        def own(character):
+            # Worked out apart from the filter, from the code point.
+            point = ord(character)
+            if point < 0x80:
+                return character
+            if point <= 0xFFFF:
+                return '\\u%04X' % point
+            point -= 0x10000
+            return '\\u%04X\\u%04X' % (0xD800 + (point >> 10), 0xDC00 + (point & 0x3FF))
+
+        utf8 = text.encode('utf-8', 'surrogatepass')
+        expected = ''.join(map(own, text)).encode()
+        # Code page 936, where no ASCII byte comes for long stretches, so
+        # that the pieces' cuts fall between a pair's two bytes.
+        gbk_text = ''.join(rng.choice(['中', '文', '，', 'a', '\r\n', '\\']) for _ in range(300000))
+        gbk_text += '中' * 300000 + 'x' + '文' * 200000
+        gbk_data = b'\x80' + gbk_text.encode('gbk')
+        gbk_expected = rb'\u20AC' + ''.join(map(own, gbk_text)).encode()
+        for options, data, escapes, decode in [([], utf8, expected, []),
+                                               (['-f', 'gbk'], gbk_data, gbk_expected, ['-t', 'gbk'])]:
+            name = self.write('text.txt', data)
+            for threads in ['1', '2', '5']:
+                with self.subTest(options=options, threads=threads):
+                    self.assertSameRun(self.run_filter('--escapes=own', *options, '--threads', threads, name),
+                                       (0, escapes, ''))
+            self.assertSameRun(self.run_filter('--escapes=own', *options, stdin=data), (0, escapes, ''))
+            # Back again, through a pipe between the two, and own escapes
+            # of own escapes are the same text.
+            escaped = self.write('escaped.txt', escapes)
+            self.assertSameRun(self.run_filter('-d', *decode, escaped), (0, data, ''))
+            self.assertSameRun(self.run_filter('--escapes=own', escaped), (0, escapes, ''))
+            if not UNDER_WINE:
+                command = (f'{PROGRAM} --escapes=own {" ".join(options)} {name} | '
+                           f'{PROGRAM} -d {" ".join(decode)}')
+                piped = subprocess.run(['sh', '-c', command], cwd=self.folder, capture_output=True, timeout=120)
+                self.assertSameRun((piped.returncode, piped.stdout, piped.stderr.decode()), (0, data, ''))
 
     def test_decoding_the_conversions_output_on_any_number_of_threads(self):
         rng = random.Random(27)
@@ -256,7 +345,10 @@ class Filter(unittest.TestCase):
         for arguments, part in [(['--frobnicate'], '--frobnicate'), (['-f', 'latin1'], 'latin1'),
                                 (['-f'], '-f'), (['--threads', 'many'], 'many'), (['-o'], '-o'),
                                 (['--decode', '--lines'], '--lines'), (['-t', 'gbk'], '--to-code'),
-                                (['-d', '-t', 'latin1'], 'latin1'), (['-d', '--to-code'], '--to-code')]:
+                                (['-d', '-t', 'latin1'], 'latin1'), (['-d', '--to-code'], '--to-code'),
+                                (['--escapes=own', '--lines'], '--lines'), (['--lines', '--escapes', 'own'], '--lines'),
+                                (['--escapes=java'], 'java'), (['--escapes='], '--escapes'),
+                                (['-d', '--escapes=own'], '--escapes')]:
             with self.subTest(arguments=arguments):
                 status, out, err = self.run_filter(*arguments, stdin=b'a')
                 self.assertEqual((status, out), (2, b''))

@@ -18,6 +18,7 @@ namespace {
 using testing::ConvertThroughCodePage936;
 using testing::EscapesUpToMalformed;
 using testing::ToHex;
+using testing::Utf8Of;
 
 LineBreaks ModeOf(bool lines) { return lines ? LineBreaks::kEndLines : LineBreaks::kEscaped; }
 
@@ -51,26 +52,6 @@ EscapesUpToMalformed InPieces(std::string_view text, const std::vector<std::size
 EscapesUpToMalformed Whole(std::string_view text, bool lines) {
   Utf8Escapes converted = ConvertUtf8InOnePass(text, ModeOf(lines));
   return {std::move(converted.escapes), converted.malformedAt};
-}
-
-std::string Utf8(char32_t codePoint) {
-  std::string bytes;
-  if (codePoint < 0x80) {
-    bytes += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    bytes += static_cast<char>(0xC0 | codePoint >> 6);
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    bytes += static_cast<char>(0xE0 | codePoint >> 12);
-    bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | codePoint >> 18);
-    bytes += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return bytes;
 }
 
 // Stops a long loop at its first difference, with the text that made it.
@@ -149,7 +130,7 @@ TEST(Utf8StreamingConversion, ALoneLeadBytePairsWithWhatFollowsAsInCodePage936) 
 // a CR, and cut after its first byte.
 TEST(Utf8StreamingConversion, EveryCodePointGivesWhatTheLongWayGives) {
   for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
-    const std::string character = Utf8(codePoint);
+    const std::string character = Utf8Of(codePoint);
     for (bool lines : {false, true}) {
       EXPECT_AS_THROUGH_CODE_PAGE_936(character, Whole(character, lines), lines);
       const std::string between = "A" + character + "1";

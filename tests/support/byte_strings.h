@@ -11,5 +11,8 @@ namespace uescape::testing {
 std::string Hex(std::string_view spelled);
 // The bytes spelled back as "41 B0 A1", for failure messages.
 std::string ToHex(std::string_view bytes);
+// A code point's UTF-8 bytes, written out by the bit patterns, for any
+// value up to 0x1FFFFF: a surrogate too, as if it were a character.
+std::string Utf8Of(char32_t codePoint);
 
 }  // namespace uescape::testing
