@@ -9,6 +9,8 @@
 //   - the window's conversion (ConvertText with boxes in memory);
 //   - the tools people use today, uconv's hex transliterator and a short
 //     Python script, on a 16 MiB part of the same text (they are slow);
+//   - own escapes of the mixed and the all-ASCII UTF-8 text, beside uconv
+//     and a Python script that write the same;
 //   - escapes back to text: the filter's decoding of 256 MiB of its own
 //     output, beside uconv's Hex-Any and Python's unicode_escape.
 // Prints input rates (MB/s of the bytes read: code page 936 or UTF-8), each
@@ -210,6 +212,13 @@ int main(int argc, char** argv) {
     utf8One[form] = Best(5, {cli, "--threads", "1", utf8Forms[form].file}, "/dev/null");
     failed = failed || utf8All[form].status != 0 || utf8One[form].status != 0;
   }
+  // Own escapes of the mixed and the all-ASCII UTF-8 text.
+  Run ownAll[2], ownOne[2];
+  for (int form = 0; form < 2; ++form) {
+    ownAll[form] = Best(5, {cli, "--escapes=own", utf8Forms[form].file}, "/dev/null");
+    ownOne[form] = Best(5, {cli, "--escapes=own", "--threads", "1", utf8Forms[form].file}, "/dev/null");
+    failed = failed || ownAll[form].status != 0 || ownOne[form].status != 0;
+  }
   if (failed) {
     std::fprintf(stderr, "%s failed\n", cli.c_str());
     return 1;
@@ -311,6 +320,40 @@ int main(int argc, char** argv) {
   const Run python = Best(1, {"python3", "-c", script}, sampleFile);
   if (python.status == 0) {
     Row("a Python script (16 MiB)", "1", sample, python.seconds, bareRate, 0);
+  }
+
+  // Own escapes, rated by the UTF-8 bytes read, beside what people use
+  // for them today on the first 16 MiB (whole lines) of the mixed text:
+  // uconv's hex transliterator over what is not ASCII, and a short Python
+  // script that writes the same escapes.
+  for (int form = 0; form < 2; ++form) {
+    const double utf8Bytes = static_cast<double>(std::filesystem::file_size(utf8Forms[form].file));
+    const std::string one = std::string("uescape-cli --escapes=own --threads 1, ") + utf8Forms[form].what;
+    const std::string all = std::string("uescape-cli --escapes=own FILE, ") + utf8Forms[form].what;
+    Row(one.c_str(), "1", utf8Bytes, ownOne[form].seconds, bareRate, ownOne[form].peakKilobytes);
+    Row(all.c_str(), allCores.c_str(), utf8Bytes, ownAll[form].seconds, bareRate, ownAll[form].peakKilobytes);
+  }
+  {
+    const std::string ownSample = folder + "/mixed-16MiB.utf8";
+    std::string lines = ReadStart(utf8Forms[0].file, kToolSampleBytes);
+    lines.resize(lines.rfind('\n') + 1);
+    WriteFile(ownSample, lines);
+    const double ownSampleBytes = static_cast<double>(lines.size());
+    const Run uconvOwn = Best(1, {"uconv", "-f", "utf-8", "-t", "utf-8", "-x", "[^\\u0000-\\u007F] Any-Hex/Java",
+                                  ownSample}, "/dev/null");
+    if (uconvOwn.status == 0) {
+      Row("uconv -x '[^\\u0000-\\u007F] Any-Hex/Java' (16 MiB)", "1", ownSampleBytes, uconvOwn.seconds, bareRate, 0);
+    }
+    const std::string ownScript =
+        "import re, sys\n"
+        "def escape(m):\n"
+        "    units = m.group().encode('utf-16-be')\n"
+        "    return ''.join('\\\\u%02X%02X' % (units[i], units[i + 1]) for i in range(0, len(units), 2))\n"
+        "text = sys.stdin.buffer.read().decode('utf-8')\n"
+        "sys.stdout.write(re.sub('[^\\x00-\\x7f]', escape, text))\n";
+    const Run pythonOwn = Best(1, {"python3", "-c", ownScript}, ownSample);
+    if (pythonOwn.status == 0) Row("a Python script, own escapes (16 MiB)", "1", ownSampleBytes, pythonOwn.seconds, bareRate, 0);
+    std::remove(ownSample.c_str());
   }
 
   const double escapeBytes = static_cast<double>(kEscapeBytes);

@@ -1,10 +1,10 @@
 #include "cp936/own_escape_conversion.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
+#include "cp936/utf8_block_scan.h"
 #include "cp936/utf8_sequence.h"
 #include "engine/text_block.h"
 
@@ -14,37 +14,89 @@ namespace {
 constexpr unsigned char kFirstAbove = 0x80;  // the first byte that is not ASCII
 constexpr char32_t kNoCharacter = 0xFFFD;    // what the codec reads a byte that begins none as
 
-// Two uppercase hexadecimal digits for each byte value.
-constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+// "\u" and four uppercase hexadecimal digits.
+char* PutEscapeOfUnit(std::uint32_t unit, char* out) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> pairs{};
-  for (unsigned value = 0; value < 256; ++value) pairs[value] = {kDigits[value >> 4], kDigits[value & 0xF]};
-  return pairs;
-}();
-
-char* PutEscapeOfUnit(unsigned unit, char* out) {
-  out[0] = '\\';
-  out[1] = 'u';
-  std::memcpy(out + 2, kHexPairs[unit >> 8].data(), 2);
-  std::memcpy(out + 4, kHexPairs[unit & 0xFF].data(), 2);
-  return out + 6;
+  const char escape[6] = {'\\', 'u', kDigits[unit >> 12 & 0xF], kDigits[unit >> 8 & 0xF],
+                          kDigits[unit >> 4 & 0xF], kDigits[unit & 0xF]};
+  std::memcpy(out, escape, sizeof escape);
+  return out + sizeof escape;
 }
 
-// Copies the ASCII bytes at `at` as they stand, a block at a time where
-// a block is left; stops at the first byte that is not ASCII.
+// How many of the 16 bytes at `bytes` are ASCII before the first that is
+// not: 16 at once where the processor compares them so (SSE2, WebAssembly
+// SIMD), two words of eight in plain C++ elsewhere.
+inline std::size_t AsciiBytesOf16(const unsigned char* bytes) {
+#if defined(UESCAPE_SSE2_BLOCKS)
+  const auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
+  return high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
+#elif defined(UESCAPE_WASM_SIMD_BLOCKS)
+  const auto high = static_cast<unsigned>(wasm_i8x16_bitmask(wasm_v128_load(bytes)));
+  return high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
+#else
+  for (std::size_t word = 0; word < 16; word += 8) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes + word, sizeof value);
+    const std::uint64_t high = value & 0x8080808080808080u;
+    if (high == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      return word + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    } else {
+      std::size_t at = word;
+      while (bytes[at] < kFirstAbove) ++at;
+      return at;
+    }
+  }
+  return 16;
+#endif
+}
+
+// Copies the ASCII bytes at `at` as they stand, 16 at a time where 16 are
+// left (stored whole: the output has room for it); stops at the first
+// byte that is not ASCII.
 inline void CopyAscii(const unsigned char* bytes, std::size_t size, std::size_t& at, char*& out) {
-  while (size - at >= kBlockBytes) {
-    TailBuffer unused;
-    const TextBlock block(bytes + at, kBlockBytes, unused);
-    const std::uint64_t high = block.BytesBetween(kFirstAbove, 0xFF);
-    // The whole block: the output has room for it (OutputRoom).
-    std::memcpy(out, bytes + at, kBlockBytes);
-    const std::size_t ascii = high == 0 ? kBlockBytes : static_cast<std::size_t>(std::countr_zero(high));
+  while (size - at >= 16) {
+    const std::size_t ascii = AsciiBytesOf16(bytes + at);
+    std::memcpy(out, bytes + at, 16);
     at += ascii;
     out += ascii;
-    if (high != 0) return;
+    if (ascii != 16) return;
   }
   while (at < size && bytes[at] < kFirstAbove) *out++ = static_cast<char>(bytes[at++]);
+}
+
+}  // namespace
+
+// What each code point up to U+FFFF gives, ready to be stored whole: its
+// byte for ASCII, its escape for any other, with the length that counts
+// (a character's whole entry is stored, and the next overwrites the rest).
+// Worked out once, at the first conversion, into memory that the program
+// has from its start (64 K entries of 8 bytes), which is faster to look up
+// than to work the digits out again for each character.
+struct OwnEscapeEntry {
+  char bytes[7];
+  std::uint8_t length;
+};
+
+namespace {
+
+const OwnEscapeEntry* OwnEscapeEntries() {
+  static OwnEscapeEntry entries[0x10000];
+  static const bool filled = [] {
+    for (std::uint32_t codePoint = 0; codePoint <= 0xFFFF; ++codePoint) {
+      OwnEscapeEntry& entry = entries[codePoint];
+      if (codePoint < kFirstAbove) {
+        entry.bytes[0] = static_cast<char>(codePoint);
+        entry.length = 1;
+      } else {
+        PutEscapeOfUnit(codePoint, entry.bytes);
+        entry.length = 6;
+      }
+    }
+    return true;
+  }();
+  static_cast<void>(filled);
+  return entries;
 }
 
 }  // namespace
@@ -56,19 +108,56 @@ char* PutOwnEscape(char32_t codePoint, char* out) {
   return PutEscapeOfUnit(0xDC00 + (beyond & 0x3FF), out);
 }
 
+OwnEscapeConversion::OwnEscapeConversion(TextEncoding from, Carry carry)
+    : from_(from), carry_(carry), entries_(OwnEscapeEntries()) {}
+
+// Blocks of 64 bytes where at least two more follow (which the block's
+// last character may take): ASCII alone is copied as it stands, and where
+// the block holds nothing but well-formed sequences of one to three bytes,
+// the code points of all its characters are worked out at once. Anything
+// else, and what is left at the end, one character at a time.
 std::optional<std::size_t> OwnEscapeConversion::ConvertUtf8(const unsigned char* bytes, std::size_t size,
                                                             std::size_t& at, char*& out) const {
+  std::size_t oneAtATimeUntil = 0;
   while (at < size) {
-    CopyAscii(bytes, size, at, out);
-    // A run of characters that are not ASCII, one at a time.
-    while (at < size && bytes[at] >= kFirstAbove) {
-      char32_t codePoint;
-      const int length = NextSequence(bytes + at, size - at, codePoint);
-      if (length < 0) return at;
-      if (length == 0) return std::nullopt;  // cut short: the rest may come next
-      out = PutOwnEscape(codePoint, out);
-      at += static_cast<std::size_t>(length);
+    if (at >= oneAtATimeUntil && size - at >= kBlockBytes + 2) {
+      const unsigned char* const block = bytes + at;
+      const Utf8BlockBytes kinds = ScanUtf8Block(block);
+      if (kinds.high == 0) {
+        std::memcpy(out, block, kBlockBytes);
+        out += kBlockBytes;
+        at += kBlockBytes;
+        continue;
+      }
+      std::uint64_t starts;
+      std::size_t end;
+      if (WellFormedStarts(block, kinds, starts, end)) {
+        std::uint16_t codePoints[kBlockBytes];
+        BlockCodePoints(block, codePoints);
+        // Locals, which the stores through `out` cannot change.
+        char* put = out;
+        const OwnEscapeEntry* const entries = entries_;
+        for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+          const OwnEscapeEntry& entry = entries[codePoints[std::countr_zero(rest)]];
+          std::memcpy(put, &entry, sizeof entry);
+          put += entry.length;
+        }
+        out = put;
+        at += end;
+        continue;
+      }
+      oneAtATimeUntil = at + kBlockBytes;
     }
+    if (bytes[at] < kFirstAbove) {
+      *out++ = static_cast<char>(bytes[at++]);
+      continue;
+    }
+    char32_t codePoint;
+    const int length = NextSequence(bytes + at, size - at, codePoint);
+    if (length < 0) return at;
+    if (length == 0) return std::nullopt;  // cut short: the rest may come next
+    out = PutOwnEscape(codePoint, out);
+    at += static_cast<std::size_t>(length);
   }
   return std::nullopt;
 }
@@ -85,7 +174,9 @@ std::optional<std::size_t> OwnEscapeConversion::ConvertGbk(const unsigned char* 
       // The codec reads a byte that begins no character as U+FFFD, which
       // no byte or pair of code page 936 stands for.
       if (codePoint == kNoCharacter) return at;
-      out = PutOwnEscape(codePoint, out);
+      const OwnEscapeEntry& entry = entries_[codePoint];
+      std::memcpy(out, &entry, sizeof entry);
+      out += entry.length;
       at += static_cast<std::size_t>(length);
     }
   }

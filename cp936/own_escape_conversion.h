@@ -9,8 +9,8 @@
 //
 // The text is read as UTF-8, or as code page 936 through the codec (80 is
 // the euro sign, FF U+F8F5, a lead byte from 81 up pairs with the byte
-// after it where the pair is a character). Runs of ASCII are copied a
-// block at a time, with the engine's block scans.
+// after it where the pair is a character). Runs of ASCII are copied 16
+// bytes at a time.
 //
 // What a cut between two pieces leaves open is carried to the next piece:
 // the first bytes of a character whose last have not come (at most three
@@ -26,6 +26,8 @@
 #include "cp936/text_encoding.h"
 
 namespace uescape {
+
+struct OwnEscapeEntry;
 
 class OwnEscapeConversion {
  public:
@@ -48,11 +50,12 @@ class OwnEscapeConversion {
 
   // The most Convert writes for `bytes` bytes, or Finish for none: six for
   // each byte (code page 936's 80 is the escape of U+20AC), one character
-  // that a cut carried in, and a block's store past the end.
-  static constexpr std::size_t OutputRoom(std::size_t bytes) { return 6 * bytes + 12 + 64; }
+  // that a cut carried in, and the few bytes that a wide store may write
+  // past the end.
+  static constexpr std::size_t OutputRoom(std::size_t bytes) { return 6 * bytes + 12 + 16; }
 
   explicit OwnEscapeConversion(TextEncoding from) : OwnEscapeConversion(from, Carry()) {}
-  OwnEscapeConversion(TextEncoding from, Carry carry) : from_(from), carry_(carry) {}
+  OwnEscapeConversion(TextEncoding from, Carry carry);
 
   // Converts the next `bytes` of the text into `out` (room: OutputRoom).
   // Nothing more of this text may be given once it has said where it
@@ -79,6 +82,7 @@ class OwnEscapeConversion {
 
   TextEncoding from_;
   Carry carry_;
+  const OwnEscapeEntry* entries_;  // what each code point up to U+FFFF gives
   std::int64_t given_ = 0;  // bytes given to Convert so far
 };
 

@@ -19,39 +19,10 @@ namespace uescape {
 char* Utf8StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out) {
   const unsigned char* const block = bytes + at;
   const Utf8BlockBytes kinds = ScanUtf8Block(block);
-  std::uint64_t starts = ~std::uint64_t{0};
-  std::size_t end = kBlockBytes;
-  // ASCII alone: every byte is a character, its own code point.
+  std::uint64_t starts;
+  std::size_t end;
+  if (!WellFormedStarts(block, kinds, starts, end)) return out;
   const bool ascii = kinds.high == 0;
-  if (!ascii) {
-    // Four-byte sequences and bytes that begin none: one at a time.
-    if (kinds.otherHigh != 0) return out;
-    starts = ~kinds.continuations;
-    if (starts == 0) return out;
-    // A last character that runs past the block is left to the next.
-    const std::size_t last = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(starts));
-    const unsigned char lead = block[last];
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
-    if (last + length > kBlockBytes) end = last;
-    const std::uint64_t taken = end == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
-    starts &= taken;
-    // Each lead byte is followed by as many continuation bytes as it
-    // announces, and every continuation byte follows one. (A lead byte of
-    // the last two places that owes bytes past the block is the last
-    // character, left out; any other owes the byte at 63 too.)
-    const std::uint64_t owed =
-        ((kinds.twoByteLeads | kinds.threeByteLeads) & taken) << 1 | (kinds.threeByteLeads & taken) << 2;
-    if ((kinds.continuations & taken) != owed) return out;
-    if ((kinds.checkedLeads & taken) != 0) {
-      // E0 must not begin an overlong form, nor ED a surrogate.
-      TailBuffer unused;
-      const TextBlock scan(block, kBlockBytes, unused);
-      const std::uint64_t lowSeconds = scan.BytesBetween(0x80, 0x9F);
-      const std::uint64_t overlong = (scan.BytesEqualTo(0xE0) & taken) << 1 & lowSeconds;
-      const std::uint64_t surrogates = (scan.BytesEqualTo(0xED) & taken) << 1 & kinds.continuations & ~lowSeconds;
-      if ((overlong | surrogates) != 0) return out;
-    }
-  }
   // An LF right after a CR is part of its line break.
   const std::uint64_t carriageReturns = kinds.carriageReturns & starts;
   if (carriageReturns != 0) {

@@ -15,6 +15,7 @@
 #include "cp936/escape_decoding.h"
 #include "tests/support/byte_strings.h"
 #include "tests/support/literal_own_escapes.h"
+#include "tests/support/text_before_a_guard_page.h"
 
 namespace uescape {
 namespace {
@@ -111,7 +112,8 @@ TEST(OwnEscapeConversion, WritesEachCharactersOwnEscapeAndAsciiAsItStands) {
 }
 
 // Every code point from U+0000 to U+10FFFF: alone, between ASCII
-// neighbours, and cut after its first byte; the surrogates, which UTF-8
+// neighbours, cut after its first byte, and over a whole block, which
+// looks characters up a block at a time; the surrogates, which UTF-8
 // cannot hold, are malformed.
 TEST(OwnEscapeConversion, EveryCodePointGivesItsOwnEscape) {
   for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
@@ -120,6 +122,9 @@ TEST(OwnEscapeConversion, EveryCodePointGivesItsOwnEscape) {
     const std::string between = "A" + character + "1";
     EXPECT_AS_LITERALLY(between, kUtf8, Whole(between, kUtf8));
     EXPECT_AS_LITERALLY(between, kUtf8, InPieces(between, {2}, kUtf8));
+    std::string block = "A";
+    while (block.size() < 70) block += character;
+    EXPECT_AS_LITERALLY(block, kUtf8, Whole(block, kUtf8));
   }
 }
 
@@ -177,7 +182,9 @@ TEST(OwnEscapeConversion, EveryIllFormedFormStopsWhereTheRulesStop) {
 
 // Each kind of form at every place of a 64-byte block of ASCII, which is
 // copied a block at a time, with a block's worth of text after it or none,
-// and the text cut right before it and inside it.
+// and the text cut right before it and inside it; the text's last block is
+// taken whole only where it has the two bytes after it that a block's
+// last character may need.
 TEST(OwnEscapeConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
   struct Form {
     TextEncoding from;
@@ -203,8 +210,11 @@ TEST(OwnEscapeConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
         std::string text(place, 'x');
         text += form.bytes;
         text += tail;
-        EXPECT_AS_LITERALLY(text, form.from, Whole(text, form.from));
-        EXPECT_AS_LITERALLY(text, form.from, InPieces(text, {place}, form.from));
+        // Right before a page that may not be read: nothing past the
+        // text's end is read.
+        const testing::TextBeforeAGuardPage guarded(text);
+        EXPECT_AS_LITERALLY(text, form.from, Whole(guarded.view(), form.from));
+        EXPECT_AS_LITERALLY(text, form.from, InPieces(guarded.view(), {place}, form.from));
         EXPECT_AS_LITERALLY(text, form.from, InPieces(text, {place + 1}, form.from));
       }
     }

@@ -1,0 +1,79 @@
+// Own escapes, cut into pieces at places the fuzzer picks, each piece
+// converted by a conversion of its own that takes over the last one's
+// carry, against the rules written out literally on the whole text:
+// escapes and the offset of the first bad byte must both agree. Then the
+// round trip: decoding the escapes gives the text back (unless it holds a
+// "\u" and four hexadecimal digits of its own, which decode too), and own
+// escapes of the escapes are the same text.
+//
+// The fuzzer's last bytes choose the encoding and the cuts; the text is
+// what comes before them.
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "cp936/escape_decoding.h"
+#include "cp936/own_escape_conversion.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/literal_own_escapes.h"
+
+namespace {
+
+bool HoldsAnEscape(std::string_view text) {
+  for (std::size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 1)) {
+    if (at + 6 <= text.size() &&
+        std::all_of(text.begin() + at + 2, text.begin() + at + 6, [](char c) { return std::isxdigit(c) != 0; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  using namespace uescape;
+  if (size > 1024) return 0;
+  FuzzedDataProvider data(bytes, size);
+  const TextEncoding from = data.ConsumeBool() ? TextEncoding::kGbk : TextEncoding::kUtf8;
+  std::vector<std::size_t> cuts(data.ConsumeIntegralInRange<std::size_t>(0, 6));
+  for (std::size_t& cut : cuts) cut = data.ConsumeIntegralInRange<std::size_t>(0, 1024);
+  const std::string text = data.ConsumeRemainingBytesAsString();
+  for (std::size_t& cut : cuts) cut = std::min(cut, text.size());
+  std::sort(cuts.begin(), cuts.end());
+
+  static std::string escapes;
+  escapes.assign(OwnEscapeConversion::OutputRoom(text.size()) + cuts.size() * OwnEscapeConversion::OutputRoom(0),
+                 '\0');
+  char* out = escapes.data();
+  OwnEscapeConversion::Carry carry;
+  std::optional<std::int64_t> malformedAt;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= cuts.size() && !malformedAt; ++i) {
+    const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
+    OwnEscapeConversion piece(from, carry);
+    OwnEscapeConversion::Result result = piece.Convert(std::string_view(text).substr(start, end - start), out);
+    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
+    out = result.end;
+    if (result.malformedAt) malformedAt = static_cast<std::int64_t>(start) + *result.malformedAt;
+    carry = piece.carry();
+    start = end;
+  }
+  escapes.resize(static_cast<std::size_t>(out - escapes.data()));
+
+  const testing::LiteralOwnEscapes expected = testing::OwnEscapesLiterally(text, from);
+  fuzzing::ExpectSame(escapes, expected.escapes, "own escapes (the rules written out being the model)", text);
+  const std::int64_t expectedAt = expected.malformedAt ? static_cast<std::int64_t>(*expected.malformedAt) : -1;
+  if (malformedAt.value_or(-1) != expectedAt) {
+    std::fprintf(stderr, "the first bad byte differs from the rules': %lld, not %lld, for input %s\n",
+                 static_cast<long long>(malformedAt.value_or(-1)), static_cast<long long>(expectedAt),
+                 testing::ToHex(text).c_str());
+    std::abort();
+  }
+  if (malformedAt || HoldsAnEscape(text)) return 0;
+  const DecodedText decoded = DecodeEscapesInOnePass(escapes, TextEncoding::kUtf8, from);
+  fuzzing::ExpectSame(decoded.text, text, "the decoded escapes (the text being the model)", text);
+  const OwnEscapes again = ConvertToOwnEscapesInOnePass(escapes, TextEncoding::kUtf8);
+  fuzzing::ExpectSame(again.escapes, escapes, "own escapes of own escapes (the escapes being the model)", text);
+  return 0;
+}
