@@ -68,6 +68,12 @@ check zsh 'uescape-cli --from-code=U' UTF-8
 check bash 'uescape-cli -d --to-code=' CP936 GBK UTF-8
 check fish 'uescape-cli -d --to-code=' --to-code=CP936 --to-code=GBK --to-code=UTF-8
 check zsh 'uescape-cli -d --to-code=' CP936 GBK UTF-8
+check bash 'uescape-cli --es' --escapes=
+check fish 'uescape-cli --es' --escapes
+check zsh 'uescape-cli --es' --escapes
+check bash 'uescape-cli --escapes=' own window
+check fish 'uescape-cli --escapes=' --escapes=own --escapes=window
+check zsh 'uescape-cli --escapes=' own window
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,5 @@
 # Completion of uescape-cli's command line for bash: its options, the
-# encodings after -f and -t, file names elsewhere.
+# encodings after -f and -t, the kinds after --escapes, file names elsewhere.
 _uescape_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local encodings='UTF-8 GBK CP936'
@@ -16,6 +16,10 @@ _uescape_cli() {
       mapfile -t COMPREPLY < <(compgen -W "$encodings" -- "$cur")
       return
       ;;
+    --escapes)
+      mapfile -t COMPREPLY < <(compgen -W 'window own' -- "$cur")
+      return
+      ;;
     --threads)
       mapfile -t COMPREPLY < <(compgen -W '0 1 2 4 8 16' -- "$cur")
       return
@@ -27,7 +31,7 @@ _uescape_cli() {
       ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-f --from-code= -t --to-code= -d --decode --lines -o --output=
+    mapfile -t COMPREPLY < <(compgen -W '-f --from-code= -t --to-code= -d --decode --escapes= --lines -o --output=
                                         --threads= -h --help --version' -- "$cur")
     [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     return
