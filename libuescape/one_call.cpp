@@ -1,0 +1,58 @@
+// The library's calls that keep no state: a whole text in one call, the
+// room it needs, the version and what the statuses mean.
+#include <string_view>
+
+#include "libuescape/mode.h"
+#include "libuescape/uescape.h"
+
+#ifndef UESCAPE_VERSION_TEXT
+#error "UESCAPE_VERSION_TEXT: the version of the top-level CMakeLists.txt"
+#endif
+
+using uescape::library::Mode;
+using uescape::library::ModeOf;
+using uescape::library::OutputRoomOf;
+
+extern "C" {
+
+const char* uescape_status_text(int status) {
+  switch (status) {
+    case UESCAPE_OK: return "done";
+    case UESCAPE_OUTPUT_FULL: return "the output buffer is full";
+    case UESCAPE_MALFORMED: return "the input is not in its encoding";
+    case UESCAPE_BAD_ARGUMENT: return "a bad argument";
+    case UESCAPE_NO_MEMORY: return "out of memory";
+    case UESCAPE_BAD_VERSION: return "the header and the library are of different versions";
+    default: return "unknown status";
+  }
+}
+
+const char* uescape_version(void) { return UESCAPE_VERSION_TEXT; }
+
+size_t uescape_output_room(unsigned mode, size_t input_length) {
+  const std::optional<Mode> chosen = ModeOf(mode);
+  return chosen ? OutputRoomOf(*chosen, input_length) : 0;
+}
+
+uescape_result uescape_convert(unsigned mode, const char* input, size_t input_length, char* output,
+                               size_t output_room) {
+  const std::optional<Mode> chosen = ModeOf(mode);
+  if (!chosen || (input == nullptr && input_length != 0) || (output == nullptr && output_room != 0)) {
+    return {UESCAPE_BAD_ARGUMENT, 0, 0};
+  }
+  if (output_room < OutputRoomOf(*chosen, input_length)) return {UESCAPE_OUTPUT_FULL, 0, 0};
+  try {
+    uescape::PieceConverter converter = chosen->Converter();
+    const uescape::PieceResult result = converter.Convert(std::string_view(input, input_length),
+                                                          uescape::PieceState{}, true, output);
+    const auto written = static_cast<size_t>(result.end - output);
+    if (result.malformedAt) return {UESCAPE_MALFORMED, static_cast<size_t>(*result.malformedAt), written};
+    return {UESCAPE_OK, input_length, written};
+  } catch (...) {
+    // Nothing but an allocation throws here: the tables that the first
+    // conversion makes could not be had.
+    return {UESCAPE_NO_MEMORY, 0, 0};
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,208 @@
+// Streams: a text in pieces cut anywhere, into output buffers of any
+// size. Each call converts a piece at a time with the piece converter,
+// straight into the caller's buffer where it has the room, or else into
+// the state's own buffer, which later calls empty into the caller's.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "libuescape/mode.h"
+#include "libuescape/uescape.h"
+
+using uescape::library::Mode;
+using uescape::library::ModeOf;
+
+namespace {
+
+// The most a piece takes where the caller's buffer has too little room
+// for it: the state's own buffer has room for this much.
+constexpr std::size_t kPieceBytes = 4096;
+
+}  // namespace
+
+struct uescape_state {
+  uescape_stream* stream;  // the stream it was made for (a copied stream is not one)
+  Mode mode;
+  uescape::PieceConverter converter;
+  uescape::PieceState carried;  // what the last piece left open
+  bool malformed = false;
+  bool ended = false;     // the text's end has been converted
+  bool nextText = false;  // the next call starts the next text
+
+  // Code page 936 with lines: a CR that ended a piece, kept back from the
+  // conversion until what follows it is known (a CR LF is one line break).
+  bool heldCarriageReturn = false;
+
+  // Output converted but not yet written: pending[pendingStart, pendingEnd).
+  char* pending;
+  std::size_t pendingStart = 0;
+  std::size_t pendingEnd = 0;
+  // A piece joined to the CR held before it.
+  char* joined;
+
+  uescape_state(uescape_stream* owner, const Mode& chosen, char* pendingRoom, char* joinedRoom)
+      : stream(owner), mode(chosen), converter(chosen.Converter()), pending(pendingRoom), joined(joinedRoom) {}
+
+  void Restart() {
+    carried = uescape::PieceState{};
+    malformed = ended = nextText = heldCarriageReturn = false;
+    pendingStart = pendingEnd = 0;
+    stream->total_in = stream->total_out = 0;
+    stream->malformed_at = 0;
+  }
+};
+
+namespace {
+
+std::size_t PendingRoom(const uescape::PieceConverter& converter) {
+  return converter.OutputRoom(kPieceBytes + 1);
+}
+
+void* Allocate(uescape_stream* stream, std::size_t size) {
+  if (stream->alloc != nullptr) return stream->alloc(stream->opaque, size);
+  return std::malloc(size);
+}
+
+void Free(uescape_stream* stream, void* address) {
+  if (stream->free != nullptr) {
+    stream->free(stream->opaque, address);
+  } else {
+    std::free(address);
+  }
+}
+
+bool Ready(const uescape_stream* stream) {
+  return stream != nullptr && stream->state != nullptr && stream->state->stream == stream;
+}
+
+// Writes what is pending into the caller's buffer; whether all of it went.
+bool Drain(uescape_stream* stream, uescape_state& state) {
+  const std::size_t count = std::min(state.pendingEnd - state.pendingStart, stream->avail_out);
+  if (count != 0) {
+    std::memcpy(stream->next_out, state.pending + state.pendingStart, count);
+    stream->next_out += count;
+    stream->avail_out -= count;
+    stream->total_out += count;
+    state.pendingStart += count;
+  }
+  return state.pendingStart == state.pendingEnd;
+}
+
+// Converts `piece`, which takes `taken` bytes of the caller's input (the
+// rest, at its start, a CR held from before), into the caller's buffer or,
+// where that has too little room, into the pending buffer.
+void ConvertPiece(uescape_stream* stream, uescape_state& state, std::string_view piece, std::size_t taken,
+                  bool endsText) {
+  // Code page 936 with lines: a CR at the piece's end waits for what
+  // follows it.
+  const bool holdBack = state.mode.lines && state.mode.from == uescape::TextEncoding::kGbk && !endsText &&
+                        !piece.empty() && piece.back() == '\r';
+  if (holdBack) piece.remove_suffix(1);
+  const std::size_t room = state.converter.OutputRoom(piece.size());
+  const bool direct = room <= stream->avail_out;
+  char* const out = direct ? stream->next_out : state.pending;
+  const uescape::PieceResult result = state.converter.Convert(piece, state.carried, endsText, out);
+  const auto written = static_cast<std::size_t>(result.end - out);
+  if (direct) {
+    stream->next_out += written;
+    stream->avail_out -= written;
+    stream->total_out += written;
+  } else {
+    state.pendingStart = 0;
+    state.pendingEnd = written;
+  }
+  // (A held CR comes only with the window's escapes of code page 936,
+  // which take every byte: nothing before the piece is counted in it.)
+  const std::uint64_t pieceStart = stream->total_in;
+  stream->next_in += taken;
+  stream->avail_in -= taken;
+  stream->total_in += taken;
+  state.carried = result.state;
+  state.heldCarriageReturn = holdBack;
+  if (result.malformedAt) {
+    state.malformed = true;
+    stream->malformed_at = static_cast<std::uint64_t>(static_cast<std::int64_t>(pieceStart) + *result.malformedAt);
+  }
+  if (endsText) state.ended = true;
+}
+
+int Convert(uescape_stream* stream, int flush) {
+  uescape_state& state = *stream->state;
+  // The counts of the text that ended stay for the caller to read until now.
+  if (state.nextText) state.Restart();
+  for (;;) {
+    if (!Drain(stream, state)) return UESCAPE_OUTPUT_FULL;
+    if (state.malformed) return UESCAPE_MALFORMED;
+    if (state.ended) {
+      state.nextText = true;
+      return UESCAPE_OK;
+    }
+    if (stream->avail_in == 0 && flush == UESCAPE_MORE) return UESCAPE_OK;
+    // As much as the caller's buffer has room for, or a piece the size of
+    // the pending buffer's.
+    std::size_t take = stream->avail_in;
+    while (take > kPieceBytes && state.converter.OutputRoom(take + 1) > stream->avail_out) take /= 2;
+    take = std::max(std::min(take, stream->avail_in), std::min(stream->avail_in, kPieceBytes));
+    const bool endsText = flush == UESCAPE_FINISH && take == stream->avail_in;
+    if (!state.heldCarriageReturn) {
+      ConvertPiece(stream, state, std::string_view(stream->next_in, take), take, endsText);
+    } else {
+      take = std::min(take, kPieceBytes);
+      const bool ends = flush == UESCAPE_FINISH && take == stream->avail_in;
+      state.joined[0] = '\r';
+      if (take != 0) std::memcpy(state.joined + 1, stream->next_in, take);
+      ConvertPiece(stream, state, std::string_view(state.joined, take + 1), take, ends);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int uescape_stream_init_version(uescape_stream* stream, unsigned mode, int header_major, size_t stream_size) {
+  if (header_major != UESCAPE_VERSION_MAJOR || stream_size != sizeof(uescape_stream)) return UESCAPE_BAD_VERSION;
+  const std::optional<Mode> chosen = ModeOf(mode);
+  if (stream == nullptr || !chosen) return UESCAPE_BAD_ARGUMENT;
+  stream->state = nullptr;
+  stream->total_in = stream->total_out = stream->malformed_at = 0;
+  const std::size_t pendingRoom = PendingRoom(chosen->Converter());
+  const std::size_t size = sizeof(uescape_state) + pendingRoom + kPieceBytes + 1;
+  void* const memory = Allocate(stream, size);
+  if (memory == nullptr) return UESCAPE_NO_MEMORY;
+  char* const pending = static_cast<char*>(memory) + sizeof(uescape_state);
+  stream->state = new (memory) uescape_state(stream, *chosen, pending, pending + pendingRoom);
+  return UESCAPE_OK;
+}
+
+int uescape_stream_convert(uescape_stream* stream, int flush) {
+  if (!Ready(stream) || (flush != UESCAPE_MORE && flush != UESCAPE_FINISH) ||
+      (stream->next_in == nullptr && stream->avail_in != 0) || (stream->next_out == nullptr && stream->avail_out != 0)) {
+    return UESCAPE_BAD_ARGUMENT;
+  }
+  try {
+    return Convert(stream, flush);
+  } catch (...) {
+    // Nothing but an allocation throws here: the tables that the first
+    // conversion makes could not be had. Nothing was taken or written.
+    return UESCAPE_NO_MEMORY;
+  }
+}
+
+int uescape_stream_reset(uescape_stream* stream) {
+  if (!Ready(stream)) return UESCAPE_BAD_ARGUMENT;
+  stream->state->Restart();
+  return UESCAPE_OK;
+}
+
+void uescape_stream_end(uescape_stream* stream) {
+  if (!Ready(stream)) return;
+  uescape_state* const state = stream->state;
+  state->~uescape_state();
+  Free(stream, state);
+  stream->state = nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,338 @@
+// The library through its C interface: each mode's bytes, worked out by
+// hand and against the rules written out literally; a stream cut at every
+// place, into output buffers of every small size, gives the whole text's
+// bytes; bad arguments, a failing allocator, a header of another version;
+// streams on many threads at once.
+#include "uescape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/byte_strings.h"
+#include "tests/support/literal_escape_decoding.h"
+#include "tests/support/literal_own_escapes.h"
+#include "tests/support/utf8_through_code_page_936.h"
+
+namespace {
+
+using uescape::testing::Hex;
+using uescape::testing::ToHex;
+
+struct Converted {
+  int status;
+  std::string bytes;
+  std::size_t read;
+
+  bool operator==(const Converted&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Converted& converted) {
+  return out << "status " << converted.status << ", read " << converted.read << ", bytes " << converted.bytes;
+}
+
+Converted OneCall(unsigned mode, std::string_view input) {
+  std::string output(uescape_output_room(mode, input.size()), '\0');
+  const uescape_result result = uescape_convert(mode, input.data(), input.size(), output.data(), output.size());
+  output.resize(result.written);
+  return {result.status, output, result.read};
+}
+
+// The text given to a stream in pieces cut before each offset of `cuts`,
+// its output taken through a buffer of `room` bytes at a time.
+Converted Streamed(unsigned mode, std::string_view input, const std::vector<std::size_t>& cuts, std::size_t room) {
+  uescape_stream stream{};
+  EXPECT_EQ(uescape_stream_init(&stream, mode), UESCAPE_OK);
+  std::string output;
+  std::vector<char> buffer(room);
+  int status = UESCAPE_OK;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= cuts.size() && status != UESCAPE_MALFORMED; ++i) {
+    const std::size_t end = i < cuts.size() ? cuts[i] : input.size();
+    stream.next_in = input.data() + start;
+    stream.avail_in = end - start;
+    const int flush = i == cuts.size() ? UESCAPE_FINISH : UESCAPE_MORE;
+    // Each call takes or writes something: a stream that does neither
+    // would never end, so a few more calls than bytes are enough.
+    for (std::size_t calls = 0;; ++calls) {
+      if (calls > 8 * input.size() + 100) {
+        ADD_FAILURE() << "the stream makes no progress";
+        uescape_stream_end(&stream);
+        return {};
+      }
+      stream.next_out = buffer.data();
+      stream.avail_out = buffer.size();
+      status = uescape_stream_convert(&stream, flush);
+      output.append(buffer.data(), buffer.size() - stream.avail_out);
+      if (status != UESCAPE_OUTPUT_FULL) break;
+    }
+    if (status == UESCAPE_OK) {
+      EXPECT_EQ(stream.avail_in, 0u);
+    }
+    start = end;
+  }
+  const std::size_t read = status == UESCAPE_MALFORMED ? stream.malformed_at : input.size();
+  if (status == UESCAPE_OK) {
+    EXPECT_EQ(stream.total_out, output.size());
+  }
+  uescape_stream_end(&stream);
+  EXPECT_EQ(stream.state, nullptr);
+  return {status, output, read};
+}
+
+constexpr unsigned kWindow = UESCAPE_WINDOW_ESCAPES;
+constexpr unsigned kOwn = UESCAPE_OWN_ESCAPES;
+constexpr unsigned kDecode = UESCAPE_DECODE;
+constexpr unsigned kGbk = UESCAPE_FROM_GBK;
+constexpr unsigned kLines = UESCAPE_LINES;
+constexpr unsigned kToGbk = UESCAPE_TO_GBK;
+
+// Worked out by hand, as the filter gives them.
+TEST(Library, GivesEachModesBytes) {
+  constexpr std::size_t kAll = SIZE_MAX;  // read: the whole input
+  const struct {
+    unsigned mode;
+    std::string input;
+    Converted expected;
+  } cases[] = {
+      {kWindow, "A1 \xE4\xB8\xAD", {UESCAPE_OK, "\\u00E2\\u4E00\\u7C14\\u4E2D", kAll}},
+      {kWindow | kLines, "Ab\r\n\nc", {UESCAPE_OK, "\\u00E2\\u0062\n\n\\u0063\n", kAll}},
+      {kWindow | kGbk, Hex("D6D0 8041 0D0A B0"), {UESCAPE_OK, "\\u4E2D\\u20AC\\u00E2\\uFFFF", kAll}},
+      {kWindow | kGbk | kLines, Hex("61 0D0A 62 0D"), {UESCAPE_OK, "\\u00E2\n\\u0062\\uFFFF\n", kAll}},
+      {kWindow, "ab\xFF" "c", {UESCAPE_MALFORMED, "\\u00E2\\u0062", 2}},
+      {kOwn, "key = \xE4\xB8\xAD\xF0\x9F\x98\x80\r\n", {UESCAPE_OK, "key = \\u4E2D\\uD83D\\uDE00\r\n", kAll}},
+      {kOwn | kGbk, Hex("61 D6D0 80 FF"), {UESCAPE_OK, "a\\u4E2D\\u20AC\\uF8F5", kAll}},
+      {kOwn | kGbk, Hex("61 D6D0 81"), {UESCAPE_MALFORMED, "a\\u4E2D", 3}},
+      {kOwn, "a\xE4\xB8", {UESCAPE_MALFORMED, "a", 1}},
+      {kDecode, "\\u4E2D\\uD83D\\uDE00x\\u12", {UESCAPE_OK, "\xE4\xB8\xAD\xF0\x9F\x98\x80x\\u12", kAll}},
+      {kDecode | kToGbk, "\\u4E2D\\u00E2", {UESCAPE_OK, Hex("D6D0") + "\\u00E2", kAll}},
+      {kDecode | kGbk | kToGbk, Hex("D6D0") + "\\u6587", {UESCAPE_OK, Hex("D6D0 CEC4"), kAll}},
+      {kWindow, "", {UESCAPE_OK, "", kAll}},
+  };
+  for (auto c : cases) {
+    if (c.expected.read == kAll) c.expected.read = c.input.size();
+    EXPECT_EQ(OneCall(c.mode, c.input), c.expected) << "mode " << c.mode << ", input " << ToHex(c.input);
+    EXPECT_EQ(Streamed(c.mode, c.input, {}, 1), c.expected) << "mode " << c.mode << ", input " << ToHex(c.input);
+  }
+}
+
+// Random texts of every kind of character against the rules written out.
+TEST(Library, GivesWhatTheRulesGive) {
+  std::mt19937 random(32);
+  const std::vector<std::string> kinds = {"a", "Z", "7", " ", "\r", "\n", "\r\n", "\\", "\\u", "\\u4E2D", "\\uD83D",
+                                          "\\uDE00", "\xE4\xB8\xAD", "\xEF\xBC\x8C", "\xC3\xA9", "\xEF\xBB\xBF",
+                                          "\xF0\x9F\x98\x80", "\xEF\xA3\xB5"};
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    for (std::size_t i = random() % 300; i > 0; --i) text += kinds[random() % kinds.size()];
+    if (round % 5 == 0 && !text.empty()) text.insert(random() % text.size(), 1, '\xFF');
+    for (const bool lines : {false, true}) {
+      const uescape::testing::EscapesUpToMalformed window = uescape::testing::ConvertThroughCodePage936(text, lines);
+      const Converted expected{window.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, window.escapes,
+                               window.malformedAt.value_or(text.size())};
+      ASSERT_EQ(OneCall(lines ? kLines : kWindow, text), expected) << ToHex(text);
+    }
+    const uescape::testing::LiteralOwnEscapes own = uescape::testing::OwnEscapesLiterally(text, uescape::TextEncoding::kUtf8);
+    ASSERT_EQ(OneCall(kOwn, text), (Converted{own.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, own.escapes,
+                                              own.malformedAt.value_or(text.size())}))
+        << ToHex(text);
+    for (const unsigned to : {0u, kToGbk}) {
+      const uescape::testing::LiteralDecoding decoded = uescape::testing::DecodeEscapesLiterally(
+          text, uescape::TextEncoding::kUtf8, to != 0 ? uescape::TextEncoding::kGbk : uescape::TextEncoding::kUtf8);
+      ASSERT_EQ(OneCall(kDecode | to, text), (Converted{decoded.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK,
+                                                        decoded.text, decoded.malformedAt.value_or(text.size())}))
+          << ToHex(text);
+    }
+  }
+}
+
+// Every mode, a text that holds what each can leave open, cut at every
+// place and at every two, into output buffers of 1 to 13 bytes and of
+// plenty: the same bytes as the whole text in one call.
+TEST(Library, AStreamCutAnywhereGivesTheWholeTextsBytes) {
+  const std::string utf8 = "aB1 \r\n\r\xE4\xB8\xAD\xF0\x9F\x98\x80\xC3\xA9\\u4E2D\\uD83D\\uDE00\\u12\xEF\xA3\xB5z\n";
+  const std::string gbk = Hex("61 42 31 0D 0A 0D D6D0 80 FF 41 8140 5C 75 34 45 32 44 0D 0A 7A");
+  const struct {
+    unsigned mode;
+    const std::string& text;
+  } modes[] = {{kWindow, utf8}, {kWindow | kLines, utf8}, {kWindow | kGbk, gbk}, {kWindow | kGbk | kLines, gbk},
+               {kOwn, utf8},    {kOwn | kGbk, gbk},       {kDecode, utf8},      {kDecode | kToGbk, utf8},
+               {kDecode | kGbk, gbk}, {kDecode | kGbk | kToGbk, gbk}};
+  for (const auto& [mode, text] : modes) {
+    const Converted whole = OneCall(mode, text);
+    ASSERT_EQ(whole.status, UESCAPE_OK) << mode;
+    for (std::size_t room = 1; room <= 13; ++room) {
+      ASSERT_EQ(Streamed(mode, text, {}, room), whole) << "mode " << mode << ", room " << room;
+    }
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      for (std::size_t second = cut; second <= text.size(); ++second) {
+        ASSERT_EQ(Streamed(mode, text, {cut, second}, 4096), whole) << "mode " << mode << ", cuts " << cut << ", "
+                                                                    << second;
+        ASSERT_EQ(Streamed(mode, text, {cut, second}, 5), whole) << "mode " << mode << ", cuts " << cut << ", "
+                                                                 << second;
+      }
+    }
+    // A byte at a time into a byte at a time.
+    std::vector<std::size_t> everywhere(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) everywhere[i] = i;
+    ASSERT_EQ(Streamed(mode, text, everywhere, 1), whole) << "mode " << mode;
+  }
+}
+
+// Large pieces go straight into a large buffer; a malformed byte far into
+// the text is counted from the text's start.
+TEST(Library, AStreamCountsFromTheTextsStart) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "ab \xE4\xB8\xAD\r\n";
+  const std::size_t bad = text.size() - 5;
+  text[bad] = '\xFF';
+  for (const unsigned mode : {kWindow, kOwn, kDecode}) {
+    const Converted whole = OneCall(mode, text);
+    ASSERT_EQ(whole.status, UESCAPE_MALFORMED);
+    EXPECT_EQ(whole.read, bad);
+    EXPECT_EQ(Streamed(mode, text, {100000, 200000}, 1 << 20), whole) << mode;
+    EXPECT_EQ(Streamed(mode, text, {100000, 200000}, 1000), whole) << mode;
+  }
+  // The stream keeps saying so until it is reset, and then starts afresh.
+  uescape_stream stream{};
+  ASSERT_EQ(uescape_stream_init(&stream, kOwn), UESCAPE_OK);
+  char out[64];
+  stream.next_in = "a\xFF" "b";
+  stream.avail_in = 3;
+  stream.next_out = out;
+  stream.avail_out = sizeof out;
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_MALFORMED);
+  EXPECT_EQ(stream.malformed_at, 1u);
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_FINISH), UESCAPE_MALFORMED);
+  EXPECT_EQ(uescape_stream_reset(&stream), UESCAPE_OK);
+  stream.next_in = "\xC3\xA9";
+  stream.avail_in = 2;
+  stream.next_out = out;
+  stream.avail_out = sizeof out;
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_FINISH), UESCAPE_OK);
+  EXPECT_EQ(std::string(out, sizeof out - stream.avail_out), "\\u00E9");
+  EXPECT_EQ(stream.total_in, 2u);
+  EXPECT_EQ(stream.total_out, 6u);
+  // The next text, on the same stream, from nothing.
+  stream.next_in = "x\xC3";
+  stream.avail_in = 2;
+  stream.next_out = out;
+  stream.avail_out = sizeof out;
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_OK);
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_FINISH), UESCAPE_MALFORMED);
+  EXPECT_EQ(std::string(out, sizeof out - stream.avail_out), "x");
+  EXPECT_EQ(stream.malformed_at, 1u);
+  EXPECT_EQ(stream.total_in, 2u);
+  uescape_stream_end(&stream);
+}
+
+TEST(Library, RefusesBadArguments) {
+  char out[64];
+  const std::size_t room = sizeof out;
+  for (const unsigned mode : {kOwn | kDecode, kOwn | kLines, kDecode | kLines, kToGbk, kOwn | kToGbk, 0x100u}) {
+    EXPECT_EQ(uescape_output_room(mode, 1), 0u) << mode;
+    EXPECT_EQ(uescape_convert(mode, "a", 1, out, room).status, UESCAPE_BAD_ARGUMENT) << mode;
+    uescape_stream stream{};
+    EXPECT_EQ(uescape_stream_init(&stream, mode), UESCAPE_BAD_ARGUMENT) << mode;
+    EXPECT_EQ(stream.state, nullptr);
+  }
+  EXPECT_EQ(uescape_convert(kWindow, nullptr, 1, out, room).status, UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(uescape_convert(kWindow, "a", 1, nullptr, room).status, UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(uescape_convert(kWindow, nullptr, 0, out, room).status, UESCAPE_OK);
+  // Too little room: nothing written.
+  const uescape_result full = uescape_convert(kWindow, "a", 1, out, uescape_output_room(kWindow, 1) - 1);
+  EXPECT_EQ(full.status, UESCAPE_OUTPUT_FULL);
+  EXPECT_EQ(full.written, 0u);
+  EXPECT_EQ(uescape_output_room(kWindow, SIZE_MAX), SIZE_MAX);
+
+  EXPECT_EQ(uescape_stream_init(nullptr, kWindow), UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(uescape_stream_convert(nullptr, UESCAPE_MORE), UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(uescape_stream_reset(nullptr), UESCAPE_BAD_ARGUMENT);
+  uescape_stream_end(nullptr);
+  uescape_stream stream{};
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_BAD_ARGUMENT);  // never made ready
+  ASSERT_EQ(uescape_stream_init(&stream, kWindow), UESCAPE_OK);
+  EXPECT_EQ(uescape_stream_convert(&stream, 2), UESCAPE_BAD_ARGUMENT);
+  stream.avail_in = 1;  // with no input there
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_BAD_ARGUMENT);
+  stream.avail_in = 0;
+  uescape_stream copy = stream;  // a copy is not the stream
+  EXPECT_EQ(uescape_stream_convert(&copy, UESCAPE_MORE), UESCAPE_BAD_ARGUMENT);
+  uescape_stream_end(&stream);
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_BAD_ARGUMENT);  // ended
+  uescape_stream_end(&stream);                                                     // twice: nothing happens
+
+  // A header of another major version, or a stream of another size.
+  EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, UESCAPE_VERSION_MAJOR + 1, sizeof stream),
+            UESCAPE_BAD_VERSION);
+  EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, UESCAPE_VERSION_MAJOR, sizeof stream - 8),
+            UESCAPE_BAD_VERSION);
+  EXPECT_STREQ(uescape_version(), UESCAPE_VERSION);
+  EXPECT_STREQ(uescape_status_text(UESCAPE_NO_MEMORY), "out of memory");
+  EXPECT_STREQ(uescape_status_text(42), "unknown status");
+}
+
+// The stream's allocator: each allocation failed in turn gives
+// UESCAPE_NO_MEMORY and holds nothing; what it allocates, it frees.
+TEST(Library, AStreamAllocatesThroughItsAllocatorAndSaysWhenItFails) {
+  struct Counts {
+    int allocations = 0;
+    int frees = 0;
+    int failAt = -1;  // the allocation that fails, counted from 0
+  };
+  auto allocate = [](void* opaque, std::size_t size) -> void* {
+    Counts& counts = *static_cast<Counts*>(opaque);
+    if (counts.allocations++ == counts.failAt) return nullptr;
+    return std::malloc(size);
+  };
+  auto release = [](void* opaque, void* address) {
+    ++static_cast<Counts*>(opaque)->frees;
+    std::free(address);
+  };
+  for (const unsigned mode : {kWindow, kOwn | kGbk, kDecode | kToGbk}) {
+    Counts clean;
+    uescape_stream stream{};
+    stream.alloc = allocate;
+    stream.free = release;
+    stream.opaque = &clean;
+    ASSERT_EQ(uescape_stream_init(&stream, mode), UESCAPE_OK);
+    uescape_stream_end(&stream);
+    EXPECT_GE(clean.allocations, 1);
+    EXPECT_EQ(clean.frees, clean.allocations);
+    for (int fail = 0; fail < clean.allocations; ++fail) {
+      Counts counts;
+      counts.failAt = fail;
+      uescape_stream failing{};
+      failing.alloc = allocate;
+      failing.free = release;
+      failing.opaque = &counts;
+      EXPECT_EQ(uescape_stream_init(&failing, mode), UESCAPE_NO_MEMORY);
+      EXPECT_EQ(failing.state, nullptr);
+      uescape_stream_end(&failing);
+      EXPECT_EQ(counts.frees, counts.allocations - 1);
+    }
+  }
+}
+
+// Streams on many threads at once, each its own, over the shared tables
+// (made by whichever thread comes first): each gives the one call's bytes.
+TEST(Library, StreamsOnManyThreadsAreIndependent) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "Ab1 \xE4\xB8\xAD\xF0\x9F\x98\x80\\u4E2D\r\n";
+  for (const unsigned mode : {kWindow, kWindow | kLines, kOwn, kDecode}) {
+    const Converted whole = OneCall(mode, text);
+    std::vector<Converted> results(8);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t) {
+      threads.emplace_back([&, t] { results[t] = Streamed(mode, text, {t * 997, t * 7919}, 64 + t * 100); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Converted& result : results) EXPECT_EQ(result, whole) << mode;
+  }
+}
+
+}  // namespace
