@@ -36,7 +36,7 @@ web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-r
 # package's check runs, and the shells whose completion of the filter's
 # command line is tested.
 tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip openbox wmctrl
-       dpkg-dev desktop-file-utils file lintian man-db icu-devtools zsh fish)
+       dpkg-dev desktop-file-utils file lintian man-db icu-devtools zsh fish pkgconf)
 # The page's tests in the two other browser engines: Firefox ESR, and
 # WebKitGTK's MiniBrowser with its WebDriver (on Xvfb, above).
 browsers=(firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
