@@ -11,6 +11,8 @@
 //     Python script, on a 16 MiB part of the same text (they are slow);
 //   - own escapes of the mixed and the all-ASCII UTF-8 text, beside uconv
 //     and a Python script that write the same;
+//   - the library (libuescape), one call and a stream, on the mixed UTF-8
+//     text in memory, beside the filter's one-thread rate;
 //   - escapes back to text: the filter's decoding of 256 MiB of its own
 //     output, beside uconv's Hex-Any and Python's unicode_escape.
 // Prints input rates (MB/s of the bytes read: code page 936 or UTF-8), each
@@ -40,6 +42,7 @@
 #include "cp936/utf8_streaming_conversion.h"
 #include "engine/convert_text.h"
 #include "engine/escape_lookup.h"
+#include "uescape.h"
 #include "tests/support/plain_text_box.h"
 #include "tests/support/sample_texts.h"
 
@@ -164,6 +167,53 @@ void WriteUtf8Lines(const std::string& path, std::size_t bytes, unsigned chinese
   const uescape::Text utf8 = uescape::DecodeToBoxText(uescape::testing::GbkLines(bytes, chinese, ascii));
   const std::string_view text(utf8.data(), std::min(bytes, utf8.size()));
   WriteFile(path, text.substr(0, text.rfind('\n') + 1));
+}
+
+// The library on the mixed UTF-8 text, in memory, as a program calls it:
+// one call over the whole text, and a stream fed 64 KiB at a time into a
+// buffer of 1 MiB; each also as a multiple of the filter's one-thread
+// rate (`filterSeconds`, the best of its runs on the same text).
+void LibraryRows(const std::string& utf8, double bareRate, double filterSeconds) {
+  const double bytes = static_cast<double>(utf8.size());
+  const double filterRate = bytes / filterSeconds / 1e6;
+  for (const unsigned mode : {unsigned{UESCAPE_WINDOW_ESCAPES}, unsigned{UESCAPE_OWN_ESCAPES}}) {
+    const char* const kind = mode == UESCAPE_WINDOW_ESCAPES ? "window" : "own";
+    std::vector<char> out(uescape_output_room(mode, utf8.size()));
+    double best = 1e30;
+    for (int i = 0; i < 5; ++i) {
+      const Clock::time_point start = Clock::now();
+      const uescape_result result = uescape_convert(mode, utf8.data(), utf8.size(), out.data(), out.size());
+      best = std::min(best, Seconds(start));
+      if (result.status != UESCAPE_OK) std::fprintf(stderr, "uescape_convert: %s\n", uescape_status_text(result.status));
+    }
+    const std::string one = std::string("libuescape one call, ") + kind + " escapes (mixed)";
+    Row(one.c_str(), "1", bytes, best, bareRate, 0);
+    std::printf("|   %-46s |       | %9s | %6.2f | %9s |\n", "(× the filter's --threads 1 rate)", "",
+                bytes / best / 1e6 / filterRate, "");
+    std::vector<char> buffer(1 << 20);
+    best = 1e30;
+    for (int i = 0; i < 5; ++i) {
+      uescape_stream stream{};
+      uescape_stream_init(&stream, mode);
+      const Clock::time_point start = Clock::now();
+      for (std::size_t at = 0; at <= utf8.size(); at += 64 << 10) {
+        stream.next_in = utf8.data() + at;
+        stream.avail_in = std::min<std::size_t>(64 << 10, utf8.size() - at);
+        const int flush = at + (64 << 10) >= utf8.size() ? UESCAPE_FINISH : UESCAPE_MORE;
+        int status;
+        do {
+          stream.next_out = buffer.data();
+          stream.avail_out = buffer.size();
+          status = uescape_stream_convert(&stream, flush);
+        } while (status == UESCAPE_OUTPUT_FULL);
+        if (flush == UESCAPE_FINISH) break;
+      }
+      best = std::min(best, Seconds(start));
+      uescape_stream_end(&stream);
+    }
+    const std::string streamed = std::string("libuescape stream, 64 KiB pieces, ") + kind;
+    Row(streamed.c_str(), "1", bytes, best, bareRate, 0);
+  }
 }
 
 struct Utf8Form {
@@ -296,6 +346,7 @@ int main(int argc, char** argv) {
         best = std::min(best, Seconds(start));
       }
       Row("UTF-8 to escapes in one pass, in memory (mixed)", "1", utf8Bytes, best, bareRate, 0);
+      LibraryRows(utf8, bareRate, utf8One[form].seconds);
     }
   }
 
