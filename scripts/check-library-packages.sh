@@ -19,20 +19,10 @@ mkdir -p "$out/debian"
 version=$(cat "$build/uescape-version.txt")
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-date=$(git -C "$source" log -1 --format=%cD 2>/dev/null || echo "Thu, 01 Jan 2026 00:00:00 +0000")
 maintainer="UEscape maintainers <maintainers@uescape.invalid>"
 libdir=usr/lib/$multiarch
 
-passed=0 failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@" >/dev/null 2>&1; then
-    passed=$((passed + 1)); echo "passed: $what"
-  else
-    failed=$((failed + 1)); echo "FAILED: $what"
-  fi
-}
+. "$(dirname "$0")/debian-package-steps.sh"
 
 # What dpkg's helpers read: the source package and its change log.
 cat >"$out/debian/control" <<CONTROL
@@ -50,25 +40,14 @@ Package: libuescape-dev
 Architecture: any
 Description: UEscape's conversions for programs (development files)
 CONTROL
-changelog=$(printf 'uescape (%s) unstable; urgency=medium\n\n  * Release %s: the library for programs.\n\n -- %s  %s\n' \
-  "$version" "$version" "$maintainer" "$date")
+changelog=$(package_changelog "$version" "the library for programs")
 echo "$changelog" >"$out/debian/changelog"
 
 stage() {  # stage PACKAGE COMPONENT
-  local root=$out/$1
-  DESTDIR=$root cmake --install "$build" --prefix /usr --component "$2" >/dev/null
-  mkdir -p "$root/DEBIAN" "$root/usr/share/doc/$1"
-  cp "$source/resources/copyright" "$root/usr/share/doc/$1/"
-  echo "$changelog" | gzip -9n >"$root/usr/share/doc/$1/changelog.gz"
+  DESTDIR=$out/$1 cmake --install "$build" --prefix /usr --component "$2" >/dev/null
+  package_documents "$out/$1" "$1" "$changelog"
 }
-finish() {  # finish PACKAGE: sums, size, the package itself
-  local root=$out/$1
-  (cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
-  sed -i "s/^Installed-Size: .*/Installed-Size: $(du -k -s --apparent-size --exclude=DEBIAN "$root" | cut -f1)/" \
-    "$root/DEBIAN/control"
-  find "$root" -type d -exec chmod 0755 {} +
-  dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${1}_${version}_$arch.deb" >/dev/null
-}
+finish() { build_package "$out/$1" "$out/${1}_${version}_$arch.deb"; }
 description="turn Chinese text into \\uXXXX escapes and back
  libuescape gives C and C++ programs the conversions of UEscape's
  command uescape-cli, byte for byte: the escapes of UEscape's window

@@ -1,0 +1,62 @@
+"""Builds the extension uescape._uescape from the project's own sources:
+the library's face (libuescape), the code page 936 side and the engine,
+compiled in, so that the module needs nothing else at run time. The
+headers of pybind11 and utfcpp come from the system (Debian: pybind11-dev,
+libutfcpp-dev); nothing is downloaded."""
+import os
+import re
+import sys
+from glob import glob
+
+from setuptools import Extension, setup
+
+here = os.path.dirname(os.path.abspath(__file__))
+# The project's folder: this one's parent, or where a copy of this folder
+# is built apart from it, UESCAPE_SOURCE_DIR.
+project = os.environ.get("UESCAPE_SOURCE_DIR") or os.path.dirname(here)
+
+
+def relative(*parts):
+    # setuptools wants source paths relative to this folder.
+    return os.path.relpath(os.path.join(project, *parts), here)
+
+
+with open(os.path.join(project, "CMakeLists.txt"), encoding="utf-8") as cmake:
+    version = re.search(r"project\(UEscape VERSION ([0-9.]+)", cmake.read()).group(1)
+
+sources = [os.path.join("src", "uescape_module.cpp")]
+sources += [relative("libuescape", name) for name in ("mode.cpp", "one_call.cpp", "stream.cpp")]
+for folder in ("cp936", "engine", "common"):
+    sources += sorted(relative(folder, os.path.basename(path)) for path in glob(os.path.join(project, folder, "*.cpp"))
+                      if not path.endswith("_generator.cpp"))
+
+include_dirs = [project, os.path.join(project, "libuescape")]
+for utfcpp in ("/usr/include/utf8cpp", "/usr/local/include/utf8cpp"):
+    if os.path.exists(os.path.join(utfcpp, "utf8.h")):
+        include_dirs.append(utfcpp)
+try:
+    import pybind11  # where pybind11 comes from pip rather than the system
+    include_dirs.append(pybind11.get_include())
+except ImportError:
+    pass
+
+link_args = []
+if sys.platform == "win32":
+    compile_args = ["/std:c++20", "/utf-8", "/EHsc"]
+else:
+    compile_args = ["-std=c++20", "-fvisibility=hidden", "-O2"]
+    if sys.platform.startswith("linux"):
+        link_args = ["-Wl,-z,relro", "-Wl,-z,now"]  # hardened as Debian hardens its modules
+
+setup(
+    version=version,
+    ext_modules=[Extension(
+        "uescape._uescape",
+        sources=sources,
+        include_dirs=include_dirs,
+        define_macros=[("UESCAPE_STATIC", None), ("UESCAPE_VERSION_TEXT", f'"{version}"')],
+        extra_compile_args=compile_args,
+        extra_link_args=link_args,
+        language="c++",
+    )],
+)

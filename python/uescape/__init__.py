@@ -1,0 +1,232 @@
+"""UEscape's conversions for Python: text to \\uXXXX escapes and back.
+
+The same bytes as the command ``uescape-cli``, from the same engine
+(libuescape), in three ways:
+
+- the window's escapes (``escapes="window"``, the default): the escapes
+  that UEscape's output box gains from one click on the text. Capitals
+  are lowered and digits become Chinese numerals first, and each
+  character's escape is looked up in the program's own table, which gives
+  some characters another code point's escape and some none;
+- own escapes (``escapes="own"``): each character of U+0080 and above as
+  the escape of its own code point, as Java, JSON and JavaScript read
+  them (beyond U+FFFF a UTF-16 surrogate pair's two escapes), and ASCII as
+  it stands;
+- decoding: each \\uXXXX back to its character, everything else as it
+  stands.
+
+>>> import uescape
+>>> uescape.convert("A1 中")
+'\\\\u00E2\\\\u4E00\\\\u7C14\\\\u4E2D'
+>>> uescape.convert("key = 中文", escapes="own")
+'key = \\\\u4E2D\\\\u6587'
+>>> uescape.decode("\\\\u4E2D\\\\u6587")
+'中文'
+
+Importing the module registers two codecs: ``"uescape"`` (the window's
+escapes) and ``"uescape-own"`` (own escapes). Both decode escapes back to
+text:
+
+>>> "中文".encode("uescape")
+b'\\\\u4E2D\\\\u6587'
+>>> b"\\\\u4E2D".decode("uescape")
+'中'
+
+so that ``open(path, "w", encoding="uescape-own")`` writes escapes as the
+text comes. A ``str`` is read as UTF-8, as the filter reads it; ``bytes``
+are UTF-8 or, with ``encoding="gbk"``, code page 936. Input that is not in
+its encoding raises ``UnicodeDecodeError`` (a ``ValueError``) that names
+the offset of its first bad byte. The conversions release the GIL, and
+every function and object is safe to use from many threads.
+"""
+import codecs as _codecs
+
+from . import _uescape
+
+__all__ = ["convert", "decode", "Converter", "Decoder", "__version__"]
+__version__ = _uescape.__version__
+
+
+def convert(text, *, escapes="window", lines=False, encoding="utf-8"):
+    """Returns the escapes of the whole ``text`` as a ``str``.
+
+    ``text`` is a ``str`` (read as UTF-8) or bytes-like (UTF-8, or code
+    page 936 with ``encoding="gbk"``). ``escapes`` is ``"window"`` (the
+    output box's) or ``"own"`` (each character's own code point's).
+    ``lines=True`` (the window's escapes only) converts each line as a
+    text of its own and ends its escapes with a line feed.
+
+    Raises ``UnicodeDecodeError`` for bytes that are not in their
+    encoding, ``ValueError`` for an unknown kind or encoding, and
+    ``MemoryError``.
+    """
+    return _uescape.convert(text, escapes=escapes, lines=lines, encoding=encoding)
+
+
+def decode(text, *, encoding="utf-8"):
+    """Returns ``text`` with each \\uXXXX escape replaced by its character.
+
+    A high and a low surrogate's escapes, one right after the other, give
+    the one character they stand for; everything else stands as it is (a
+    \\u without four hexadecimal digits, a lone surrogate's escape, a
+    backslash before anything else). ``text`` is a ``str`` or bytes-like
+    (UTF-8, or code page 936 with ``encoding="gbk"``).
+    """
+    return _uescape.decode(text, encoding=encoding)
+
+
+class Converter:
+    """Converts a text that comes in pieces, cut anywhere (bytes inside a
+    character too): ``convert(piece)`` for each piece, then ``finish()``.
+    The pieces give the same escapes as the whole text given to
+    ``convert``. After ``finish()``, or after an error, it is ready for the
+    next text.
+
+    >>> converter = Converter(escapes="own")
+    >>> converter.convert("中".encode()[:2]) + converter.convert("中".encode()[2:]) + converter.finish()
+    '\\\\u4E2D'
+    """
+
+    def __init__(self, escapes="window", lines=False, encoding="utf-8"):
+        self._stream = _uescape.Stream("convert", escapes, lines, encoding)
+
+    def convert(self, piece):
+        """Converts the next piece and returns the escapes decided so far."""
+        return self._stream.feed(piece, False, False)
+
+    def finish(self):
+        """Ends the text and returns what its last bytes give."""
+        return self._stream.feed(None, True, False)
+
+    def reset(self):
+        """Forgets the text so far."""
+        self._stream.reset()
+
+
+class Decoder:
+    """Decodes escapes that come in pieces, cut anywhere (inside an escape
+    too): ``decode(piece)`` for each piece, then ``finish()``.
+
+    >>> decoder = Decoder()
+    >>> decoder.decode("\\\\u4E") + decoder.decode("2D") + decoder.finish()
+    '中'
+    """
+
+    def __init__(self, encoding="utf-8"):
+        self._stream = _uescape.Stream("decode", "window", False, encoding)
+
+    def decode(self, piece):
+        """Decodes the next piece and returns the text decided so far."""
+        return self._stream.feed(piece, False, False)
+
+    def finish(self):
+        """Ends the text and returns what was left undecided, as it stands."""
+        return self._stream.feed(None, True, False)
+
+    def reset(self):
+        """Forgets the text so far."""
+        self._stream.reset()
+
+
+# The codecs: encoding writes escapes (bytes, ASCII), decoding reads them.
+
+def _strict(errors):
+    if errors != "strict":
+        raise ValueError(f"the uescape codecs take errors='strict' only, not {errors!r}")
+
+
+def _codec_info(name, escapes):
+    def encode(text, errors="strict"):
+        _strict(errors)
+        return _uescape.convert(text, escapes=escapes, as_bytes=True), len(text)
+
+    def decode_bytes(data, errors="strict"):
+        _strict(errors)
+        return _uescape.decode(data), len(data)
+
+    class IncrementalEncoder(_codecs.IncrementalEncoder):
+        # A text file's close() gives no final call: everything decided is
+        # written at once (nothing of a whole character waits, but for the
+        # byte that pairs with what follows, which the end drops anyway).
+        def __init__(self, errors="strict"):
+            _strict(errors)
+            super().__init__(errors)
+            self._stream = _uescape.Stream("convert", escapes, False, "utf-8")
+
+        def encode(self, text, final=False):
+            return self._stream.feed(text, final, True)
+
+        def reset(self):
+            self._stream.reset()
+
+    class IncrementalDecoder(_codecs.IncrementalDecoder):
+        def __init__(self, errors="strict"):
+            _strict(errors)
+            super().__init__(errors)
+            self._stream = _uescape.Stream("decode", "window", False, "utf-8")
+
+        def decode(self, data, final=False):
+            return self._stream.feed(data, final, False)
+
+        def reset(self):
+            self._stream.reset()
+
+    class StreamWriter(_codecs.StreamWriter):
+        def __init__(self, stream, errors="strict"):
+            super().__init__(stream, errors)
+            self._encoder = IncrementalEncoder(errors)
+
+        def write(self, text):
+            self.stream.write(self._encoder.encode(text))
+
+        def reset(self):
+            self._encoder.reset()
+
+    class StreamReader(_codecs.StreamReader):
+        def decode(self, data, errors="strict"):
+            # What may still be the start of an escape, of a surrogate
+            # pair's two escapes or of a character waits for more bytes,
+            # as Python's own codecs keep an unfinished character.
+            data = bytes(data)
+            keep = len(data)
+            tail = data[-18:]
+            backslash = tail.find(b"\\")
+            if backslash >= 0:
+                keep = len(data) - len(tail) + backslash
+            for back in range(1, min(3, keep) + 1):
+                byte = data[keep - back]
+                if byte < 0x80:
+                    break
+                if byte >= 0xC0:
+                    if back < (2 if byte < 0xE0 else 3 if byte < 0xF0 else 4):
+                        keep -= back
+                    break
+            return decode_bytes(data[:keep], errors)[0], keep
+
+        def read(self, size=-1, chars=-1, firstline=False):
+            text = super().read(size, chars, firstline)
+            if size < 0 and chars < 0 and self.bytebuffer:
+                # Everything up to the end was read: what was kept back is
+                # whole now.
+                text += decode_bytes(self.bytebuffer, errors=self.errors)[0]
+                self.bytebuffer = b""
+            return text
+
+    return _codecs.CodecInfo(name=name, encode=encode, decode=decode_bytes,
+                             incrementalencoder=IncrementalEncoder, incrementaldecoder=IncrementalDecoder,
+                             streamwriter=StreamWriter, streamreader=StreamReader)
+
+
+_CODECS = {"uescape": ("uescape", "window"), "uescape_own": ("uescape-own", "own"),
+           "uescape-own": ("uescape-own", "own")}
+
+
+def _search(name):
+    # Python hands the name lower-cased, with hyphens and spaces as
+    # underscores.
+    if name in _CODECS:
+        return _codec_info(*_CODECS[name])
+    return None
+
+
+_codecs.register(_search)
