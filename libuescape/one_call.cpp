@@ -2,6 +2,7 @@
 // room it needs, the version and what the statuses mean.
 #include <string_view>
 
+#include "libuescape/allocation_failure.h"
 #include "libuescape/mode.h"
 #include "libuescape/uescape.h"
 
@@ -41,18 +42,16 @@ uescape_result uescape_convert(unsigned mode, const char* input, size_t input_le
     return {UESCAPE_BAD_ARGUMENT, 0, 0};
   }
   if (output_room < OutputRoomOf(*chosen, input_length)) return {UESCAPE_OUTPUT_FULL, 0, 0};
-  try {
+  return uescape::library::ReturningOnAllocationFailure(uescape_result{UESCAPE_NO_MEMORY, 0, 0}, [&] {
     uescape::PieceConverter converter = chosen->Converter();
     const uescape::PieceResult result = converter.Convert(std::string_view(input, input_length),
                                                           uescape::PieceState{}, true, output);
     const auto written = static_cast<size_t>(result.end - output);
-    if (result.malformedAt) return {UESCAPE_MALFORMED, static_cast<size_t>(*result.malformedAt), written};
-    return {UESCAPE_OK, input_length, written};
-  } catch (...) {
-    // Nothing but an allocation throws here: the tables that the first
-    // conversion makes could not be had.
-    return {UESCAPE_NO_MEMORY, 0, 0};
-  }
+    if (result.malformedAt) {
+      return uescape_result{UESCAPE_MALFORMED, static_cast<size_t>(*result.malformedAt), written};
+    }
+    return uescape_result{UESCAPE_OK, input_length, written};
+  });
 }
 
 }  // extern "C"

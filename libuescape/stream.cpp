@@ -3,11 +3,13 @@
 // straight into the caller's buffer where it has the room, or else into
 // the state's own buffer, which later calls empty into the caller's.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
 
+#include "libuescape/allocation_failure.h"
 #include "libuescape/mode.h"
 #include "libuescape/uescape.h"
 
@@ -182,13 +184,9 @@ int uescape_stream_convert(uescape_stream* stream, int flush) {
       (stream->next_in == nullptr && stream->avail_in != 0) || (stream->next_out == nullptr && stream->avail_out != 0)) {
     return UESCAPE_BAD_ARGUMENT;
   }
-  try {
-    return Convert(stream, flush);
-  } catch (...) {
-    // Nothing but an allocation throws here: the tables that the first
-    // conversion makes could not be had. Nothing was taken or written.
-    return UESCAPE_NO_MEMORY;
-  }
+  // Where the tables that the first conversion makes cannot be had,
+  // nothing was taken or written.
+  return uescape::library::ReturningOnAllocationFailure(UESCAPE_NO_MEMORY, [&] { return Convert(stream, flush); });
 }
 
 int uescape_stream_reset(uescape_stream* stream) {
