@@ -4,8 +4,10 @@
 # release build) and once with the plain C++ ones that processors without
 # SSE2 use (the portable build); then the command-line filter's on 256 MiB
 # of code page 936 and of UTF-8 (mixed, all-ASCII and all-Chinese), on one
-# core and on all, beside a bare lookup loop, the window's conversion, uconv
-# and Python.
+# core and on all, the window's escapes and own escapes, beside a bare
+# lookup loop, the window's conversion, uconv and Python, with the C
+# library's one call and stream; last, the Python module and the npm
+# package beside what Python and JavaScript offer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
@@ -22,3 +24,14 @@ build/portable/bench/convert_bench "$@"
 echo "== the command-line filter on 256 MiB of GBK and of UTF-8, beside a bare lookup loop and today's tools"
 mkdir -p build/bench-data
 build/release/bench/filter_bench build/release/cli/uescape-cli build/bench-data
+echo "== the Python module on 16 MiB of mixed text and on a million short str, beside json.dumps, a plain loop and unicode_escape"
+rm -rf build/bench-python
+UESCAPE_SOURCE_DIR=$PWD PIP_NO_INDEX=1 /usr/bin/python3 -m pip wheel --no-build-isolation --no-deps -q \
+  -w build/bench-python/wheel python >/dev/null
+/usr/bin/python3 -m zipfile -e build/bench-python/wheel/uescape-*.whl build/bench-python/site
+rm -rf python/build python/uescape.egg-info
+PYTHONPATH=build/bench-python/site /usr/bin/python3 bench/python_bench.py
+echo "== the npm package on 16 MiB of mixed text, beside the native filter and a plain JavaScript loop"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$(nproc)" --target uescape_npm_package >/dev/null
+node bench/node_bench.mjs build/web/npm/package build/release/cli/uescape-cli

@@ -1,11 +1,14 @@
 // uescape._uescape: the library's calls for Python, with pybind11. Input
-// is copied into a buffer of the module's own (a str as UTF-8, bytes as
-// they are), the GIL is released while the library converts, and what it
+// is read as UTF-8 (a str) or as it is (bytes), the GIL is released while
+// the library converts (but for short texts), and what it
 // says is raised as Python's errors: UnicodeDecodeError for input that is
 // not in its encoding, MemoryError, ValueError for a bad argument.
 #include <pybind11/pybind11.h>
 
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -46,26 +49,61 @@ unsigned DecodingMode(const std::string& encoding) {
 }
 
 // The bytes to convert: a str's UTF-8 (a str is always UTF-8, whatever
-// `encoding` says of bytes), or a bytes-like object's bytes, copied so
-// that nothing can change them while the GIL is released.
-std::string InputBytes(const py::handle& text, const std::string& encoding) {
-  if (PyUnicode_Check(text.ptr())) {
-    if (encoding != "utf-8") throw py::value_error("a str is read as UTF-8: encoding names the encoding of bytes");
-    Py_ssize_t size;
-    const char* const utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-    if (utf8 == nullptr) throw py::error_already_set();  // a lone surrogate: UnicodeEncodeError
-    return std::string(utf8, static_cast<std::size_t>(size));
+// `encoding` says of bytes), or a bytes-like object's bytes. A str and
+// bytes cannot change, so their own bytes are read where they are (the
+// caller holds them); anything else is copied, so that nothing can change
+// it while the GIL is released.
+struct InputBytes {
+  std::string_view bytes;
+  std::string copy;
+
+  InputBytes(const py::handle& text, const std::string& encoding) {
+    if (PyUnicode_Check(text.ptr())) {
+      if (encoding != "utf-8") throw py::value_error("a str is read as UTF-8: encoding names the encoding of bytes");
+      Py_ssize_t size;
+      const char* const utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+      if (utf8 == nullptr) throw py::error_already_set();  // a lone surrogate: UnicodeEncodeError
+      bytes = std::string_view(utf8, static_cast<std::size_t>(size));
+      return;
+    }
+    if (PyBytes_Check(text.ptr())) {
+      bytes = std::string_view(PyBytes_AS_STRING(text.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(text.ptr())));
+      return;
+    }
+    Py_buffer view;
+    if (PyObject_GetBuffer(text.ptr(), &view, PyBUF_SIMPLE) != 0) {
+      PyErr_Clear();
+      throw py::type_error("expected a str or a bytes-like object, not " +
+                           std::string(Py_TYPE(text.ptr())->tp_name));
+    }
+    copy.assign(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
+    PyBuffer_Release(&view);
+    bytes = copy;
   }
-  Py_buffer view;
-  if (PyObject_GetBuffer(text.ptr(), &view, PyBUF_SIMPLE) != 0) {
-    PyErr_Clear();
-    throw py::type_error("expected a str or a bytes-like object, not " +
-                         std::string(Py_TYPE(text.ptr())->tp_name));
+};
+
+// Texts up to this size are converted without releasing the GIL, which
+// costs more than they take (as hashlib does for short data).
+constexpr std::size_t kLeastUnlocked = 2048;
+
+// Room for the output: on the stack where it is small, else on the heap,
+// left as it is (the library writes what it says it wrote).
+class OutputRoom {
+ public:
+  explicit OutputRoom(std::size_t bytes) : size_(bytes) {
+    if (bytes > sizeof small_) {
+      heap_.reset(new (std::nothrow) char[bytes]);
+      if (!heap_) throw std::bad_alloc();
+    }
   }
-  std::string bytes(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
-  PyBuffer_Release(&view);
-  return bytes;
-}
+  char* data() { return heap_ ? heap_.get() : small_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char small_[4096];
+  std::unique_ptr<char[]> heap_;
+  std::size_t size_;
+};
 
 [[noreturn]] void RaiseMalformed(const std::string& encoding, std::string_view input, std::size_t at,
                                  std::uint64_t offsetInText) {
@@ -90,32 +128,71 @@ void RaiseStatus(int status) {
 }
 
 // The output as Python has it: bytes of escapes for the codecs, a str
-// otherwise (escapes are ASCII; decoded text is UTF-8).
-py::object Output(const std::string& bytes, bool asBytes) {
-  if (asBytes) return py::bytes(bytes);
-  PyObject* const text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict");
+// otherwise (escapes are ASCII, copied as they are; decoded text is
+// UTF-8).
+py::object Output(std::string_view bytes, bool asBytes, bool ascii) {
+  if (asBytes) return py::bytes(bytes.data(), bytes.size());
+  PyObject* text;
+  if (ascii) {
+    text = PyUnicode_New(static_cast<Py_ssize_t>(bytes.size()), 127);
+    if (text != nullptr && !bytes.empty()) std::memcpy(PyUnicode_1BYTE_DATA(text), bytes.data(), bytes.size());
+  } else {
+    text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "strict");
+  }
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }
 
-py::object ConvertWhole(unsigned mode, const py::handle& text, const std::string& encoding, bool asBytes) {
-  const std::string input = InputBytes(text, encoding);
-  std::string output(uescape_output_room(mode, input.size()), '\0');
+// Escapes (ASCII) of a long text go straight into the str or bytes that
+// holds them, made with the room they may need and cut to what they took.
+py::object ConvertIntoObject(unsigned mode, std::string_view input, std::size_t room, const std::string& encoding,
+                             bool asBytes) {
+  PyObject* object = asBytes ? PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(room))
+                             : PyUnicode_New(static_cast<Py_ssize_t>(room), 127);
+  if (object == nullptr) throw py::error_already_set();  // MemoryError
+  char* const out = asBytes ? PyBytes_AS_STRING(object) : reinterpret_cast<char*>(PyUnicode_1BYTE_DATA(object));
   uescape_result result;
   {
     py::gil_scoped_release unlocked;
-    result = uescape_convert(mode, input.data(), input.size(), output.data(), output.size());
+    result = uescape_convert(mode, input.data(), input.size(), out, room);
   }
-  if (result.status == UESCAPE_MALFORMED) RaiseMalformed(encoding, input, result.read, result.read);
+  if (result.status != UESCAPE_OK) {
+    Py_DECREF(object);
+    if (result.status == UESCAPE_MALFORMED) RaiseMalformed(encoding, input, result.read, result.read);
+    RaiseStatus(result.status);
+  }
+  const int resized = asBytes ? _PyBytes_Resize(&object, static_cast<Py_ssize_t>(result.written))
+                              : PyUnicode_Resize(&object, static_cast<Py_ssize_t>(result.written));
+  if (resized != 0) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(object);
+}
+
+py::object ConvertWhole(unsigned mode, const py::handle& text, const std::string& encoding, bool asBytes) {
+  const InputBytes input(text, encoding);
+  const std::size_t room = uescape_output_room(mode, input.bytes.size());
+  const bool ascii = (mode & UESCAPE_DECODE) == 0;
+  if (ascii && input.bytes.size() >= kLeastUnlocked) return ConvertIntoObject(mode, input.bytes, room, encoding, asBytes);
+  OutputRoom output(room);
+  auto convert = [&] {
+    return uescape_convert(mode, input.bytes.data(), input.bytes.size(), output.data(), output.size());
+  };
+  uescape_result result;
+  if (input.bytes.size() < kLeastUnlocked) {
+    result = convert();
+  } else {
+    py::gil_scoped_release unlocked;
+    result = convert();
+  }
+  if (result.status == UESCAPE_MALFORMED) RaiseMalformed(encoding, input.bytes, result.read, result.read);
   if (result.status != UESCAPE_OK) RaiseStatus(result.status);
-  output.resize(result.written);
-  return Output(output, asBytes);
+  return Output(std::string_view(output.data(), result.written), asBytes, ascii);
 }
 
 // A text in pieces: the library's stream, one thread at a time.
 class Stream {
  public:
-  Stream(unsigned mode, std::string encoding) : encoding_(std::move(encoding)) {
+  Stream(unsigned mode, std::string encoding)
+      : encoding_(std::move(encoding)), decoding_((mode & UESCAPE_DECODE) != 0) {
     const int status = uescape_stream_init(&stream_, mode);
     if (status != UESCAPE_OK) RaiseStatus(status);
   }
@@ -124,7 +201,9 @@ class Stream {
   Stream& operator=(const Stream&) = delete;
 
   py::object Feed(const py::handle& piece, bool finish, bool asBytes) {
-    const std::string input = piece.is_none() ? std::string() : InputBytes(piece, encoding_);
+    std::optional<InputBytes> whole;
+    if (!piece.is_none()) whole.emplace(piece, encoding_);
+    const std::string_view input = whole ? whole->bytes : std::string_view();
     std::string output;
     int status;
     std::uint64_t malformedAt = 0, pieceStart = 0;
@@ -151,7 +230,7 @@ class Stream {
       RaiseMalformed(encoding_, input, at, malformedAt);
     }
     if (status != UESCAPE_OK) RaiseStatus(status);
-    return Output(output, asBytes);
+    return Output(output, asBytes, !decoding_);
   }
 
   void Reset() {
@@ -162,6 +241,7 @@ class Stream {
 
  private:
   std::string encoding_;
+  bool decoding_;
   uescape_stream stream_{};
   std::mutex mutex_;
 };
