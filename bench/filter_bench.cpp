@@ -188,7 +188,7 @@ void LibraryRows(const std::string& utf8, double bareRate, double filterSeconds)
     }
     const std::string one = std::string("libuescape one call, ") + kind + " escapes (mixed)";
     Row(one.c_str(), "1", bytes, best, bareRate, 0);
-    std::printf("|   %-46s |       | %9s | %6.2f | %9s |\n", "(× the filter's --threads 1 rate)", "",
+    std::printf("|   %-46s |       | %9s | %6.2f | %9s |\n", "(as a multiple of the filter's --threads 1)", "",
                 bytes / best / 1e6 / filterRate, "");
     std::vector<char> buffer(1 << 20);
     best = 1e30;

@@ -242,5 +242,38 @@ TEST(EscapeDecoding, LongTextsDecodeAsTheRulesSayWhereverTheyAreCut) {
   }
 }
 
+// Every byte that matters in each of an escape's four digit places: the
+// 22 hexadecimal digits, their neighbours that are not ('/', ':', '@',
+// 'G', '`', 'g') and bytes above 7F, with the other three places digits;
+// alone, and at each place around a 64-byte block's end. Worked out by
+// hand: only the 22 make an escape.
+TEST(EscapeDecoding, OnlyTheTwentyTwoHexadecimalDigitsMakeAnEscape) {
+  const std::string hexadecimal = "0123456789ABCDEFabcdef";
+  std::string probes = hexadecimal + "/:@G`g";
+  probes += "\x80\xC3\xFF";
+  for (std::size_t place = 0; place < 4; ++place) {
+    for (const char probe : probes) {
+      std::string digits = "4123";  // whatever the probe, no surrogate
+      digits[place] = probe;
+      const std::string escape = "\\u" + digits;
+      const bool isEscape = hexadecimal.find(probe) != std::string::npos;
+      for (const std::size_t before : {std::size_t{0}, std::size_t{58}, std::size_t{61}, std::size_t{63}, std::size_t{64}}) {
+        const std::string text = std::string(before, 'x') + escape + std::string(70, 'y');
+        for (const TextEncoding to : {kUtf8, kGbk}) {
+          const LiteralDecoding decoded = Whole(text, kGbk, to);
+          ASSERT_EQ(decoded, DecodeEscapesLiterally(text, kGbk, to)) << ToHex(text);
+          // In UTF-8, an ASCII probe that stands keeps the six bytes, and an
+          // escape makes them its character. (A byte above 7F, and code page
+          // 936, which keeps the escapes of what it cannot hold, are held to
+          // the rules as they are written out.)
+          if (static_cast<unsigned char>(probe) < 0x80 && to == kUtf8) {
+            EXPECT_EQ(decoded.text.find(escape) != std::string::npos, !isEscape) << ToHex(text);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace uescape

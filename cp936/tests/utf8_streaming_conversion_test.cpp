@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/byte_strings.h"
+#include "tests/support/text_before_a_guard_page.h"
 #include "tests/support/utf8_through_code_page_936.h"
 
 namespace uescape {
@@ -212,8 +213,9 @@ TEST(Utf8StreamingConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
           const std::size_t at = text.size();
           text += form;
           for (std::size_t i = 0; i < 45; ++i) text += tail;
+          const testing::TextBeforeAGuardPage guarded(text);
           for (bool lines : {false, true}) {
-            EXPECT_AS_THROUGH_CODE_PAGE_936(text, Whole(text, lines), lines);
+            EXPECT_AS_THROUGH_CODE_PAGE_936(text, Whole(guarded.view(), lines), lines);
             EXPECT_AS_THROUGH_CODE_PAGE_936(text, InPieces(text, {at}, lines), lines);
             EXPECT_AS_THROUGH_CODE_PAGE_936(text, InPieces(text, {at + 1}, lines), lines);
           }
@@ -301,6 +303,36 @@ TEST(Utf8StreamingConversion, LongMixedTextsGiveWhatTheLongWayGivesWhereverTheyA
     for (bool lines : {false, true}) {
       EXPECT_AS_THROUGH_CODE_PAGE_936(text, Whole(text, lines), lines);
       EXPECT_AS_THROUGH_CODE_PAGE_936(text, InPieces(text, cuts, lines), lines);
+    }
+  }
+}
+
+// Every ill-formed form of three and four bytes, over each second byte that
+// matters, taken into the 64-byte block path and not only read alone: at
+// a block's start, inside it and near its end, with a block's worth of
+// ASCII after it (the overlong E0 80..9F, ED's surrogates, F0's overlong
+// and F4's past U+10FFFF among them). The text is placed right before a
+// page that may not be read, so that a read past its end fails here too.
+TEST(Utf8StreamingConversion, EveryIllFormedFormIsRejectedInTheBlockPath) {
+  const unsigned char thirds[] = {0x80, 0xBF, 0x41};
+  std::vector<std::string> forms;
+  for (unsigned first = 0xE0; first <= 0xEF; ++first) {
+    for (unsigned second = 0; second < 256; ++second) {
+      for (const unsigned char third : thirds) {
+        forms.push_back({static_cast<char>(first), static_cast<char>(second), static_cast<char>(third)});
+      }
+    }
+  }
+  for (unsigned first = 0xF0; first <= 0xF4; ++first) {
+    for (unsigned second = 0; second < 256; ++second) {
+      forms.push_back({static_cast<char>(first), static_cast<char>(second), '\x80', '\x80'});
+    }
+  }
+  for (const std::string& form : forms) {
+    for (const std::size_t before : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{61}}) {
+      const std::string text = std::string(before, 'b') + form + std::string(66, 'a');
+      const testing::TextBeforeAGuardPage guarded(text);
+      EXPECT_AS_THROUGH_CODE_PAGE_936(text, Whole(guarded.view(), false), false);
     }
   }
 }
