@@ -46,8 +46,10 @@ int CreateTemporary(const std::string& name, std::string& temporary) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".uescape-%lu-%u.tmp", GetCurrentProcessId(), attempt);
     temporary = name + suffix;
-    const int descriptor = _wopen(Utf16(temporary).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                                  _S_IREAD | _S_IWRITE);
+    const std::wstring wide = Utf16(temporary);
+    const int descriptor = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    // Removed, from here on, whatever ends the run.
+    if (descriptor >= 0) RemoveOnSignal(wide);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
@@ -79,6 +81,9 @@ int CreateTemporary(const std::string& name, std::string& temporary) {
   std::string pattern = name + ".uescape-XXXXXX";
   const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) return -1;
+  // Removed, from here on, whatever ends the run (memory that cannot be
+  // had for the copy below among it).
+  RemoveOnSignal(pattern);
   temporary = pattern;
   // The file gets the mode the named file has, or a new file would get.
   FileStatus existing;
@@ -189,7 +194,6 @@ std::optional<Output> Output::Replacing(const std::string& name, std::string& er
     error = ErrorText(errno);
     return std::nullopt;
   }
-  RemoveOnSignal(temporary);
   Output output;
   output.descriptor_ = descriptor;
   output.name_ = name;
@@ -209,7 +213,7 @@ void Output::Discard() {
   CloseDescriptor(descriptor_);
   RemoveName(temporary_);
   temporary_.clear();
-  RemoveOnSignal({});
+  RemoveOnSignal(std::string());
 }
 
 bool Output::Write(const char* bytes, std::size_t size) {
@@ -241,12 +245,12 @@ bool Output::Commit(std::string& error) {
     error = ErrorText(errno);
   } else {
     temporary_.clear();
-    RemoveOnSignal({});
+    RemoveOnSignal(std::string());
     return true;
   }
   RemoveName(temporary_);
   temporary_.clear();
-  RemoveOnSignal({});
+  RemoveOnSignal(std::string());
   return false;
 }
 

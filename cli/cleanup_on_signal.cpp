@@ -26,7 +26,7 @@ char pending[4096];
 #endif
 volatile std::sig_atomic_t armed = 0;
 
-extern "C" void RemoveAndEnd(int signal) {
+void RemovePending() {
   if (armed) {
 #ifdef _WIN32
     DeleteFileW(pending);
@@ -34,23 +34,21 @@ extern "C" void RemoveAndEnd(int signal) {
     unlink(pending);
 #endif
   }
+}
+
+extern "C" void RemoveAndEnd(int signal) {
+  RemovePending();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
 }  // namespace
 
-void RemoveOnSignal(const std::string& path) {
-  armed = 0;
-  if (path.empty()) return;
-#ifdef _WIN32
-  const std::wstring wide = Utf16(path);
-  if (wide.size() >= std::size(pending)) return;
-  std::wmemcpy(pending, wide.c_str(), wide.size() + 1);
-#else
-  if (path.size() >= sizeof pending) return;
-  std::memcpy(pending, path.c_str(), path.size() + 1);
-#endif
+void RemovePendingFileNow() { RemovePending(); }
+
+namespace {
+
+void Arm() {
   static const bool installed = [] {
     for (int signal : {SIGINT, SIGTERM}) std::signal(signal, RemoveAndEnd);
 #ifndef _WIN32
@@ -61,5 +59,31 @@ void RemoveOnSignal(const std::string& path) {
   (void)installed;
   armed = 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+void RemoveOnSignal(const std::wstring& path) {
+  armed = 0;
+  if (path.empty() || path.size() >= std::size(pending)) return;
+  std::wmemcpy(pending, path.c_str(), path.size() + 1);
+  Arm();
+}
+
+void RemoveOnSignal(const std::string& path) {
+  if (path.empty()) {
+    armed = 0;
+    return;
+  }
+  RemoveOnSignal(Utf16(path));
+}
+#else
+void RemoveOnSignal(const std::string& path) {
+  armed = 0;
+  if (path.empty() || path.size() >= sizeof pending) return;
+  std::memcpy(pending, path.c_str(), path.size() + 1);
+  Arm();
+}
+#endif
 
 }  // namespace uescape::cli

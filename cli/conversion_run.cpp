@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cli/byte_files.h"
+#include "cli/out_of_memory.h"
 #include "cli/progress_line.h"
 #include "cli/text_reader.h"
 
@@ -153,9 +155,16 @@ class Pipeline {
         stages_(pieces_.size(), Stage::kFree) {}
 
   int Run(Writer& writer) {
+    // A thread that cannot start (where memory or the system's limits
+    // leave no room for its stack) is no failure: the pieces go to the
+    // threads there are, and with no reader, this one does it all.
     std::vector<std::thread> threads;
-    threads.emplace_back([this] { Read(); });
-    for (unsigned i = 0; i < workers_; ++i) threads.emplace_back([this] { Work(); });
+    threads.reserve(workers_ + 1);
+    for (unsigned i = 0; i < workers_ && Start(threads, [this] { Work(); }); ++i) ++workersStarted_;
+    if (!Start(threads, [this] { Read(); })) {
+      EndWorkers(threads);
+      return RunOnOneThread(options_, writer);
+    }
     for (std::uint64_t turn = 0;; ++turn) {
       const std::size_t slot = turn % pieces_.size();
       std::unique_lock lock(mutex_);
@@ -170,16 +179,30 @@ class Pipeline {
       stages_[slot] = Stage::kFree;
       forReader_.notify_one();
     }
+    EndWorkers(threads);
+    return writer.Finish();
+  }
+
+ private:
+  template <typename Body>
+  static bool Start(std::vector<std::thread>& threads, Body body) {
+    try {
+      threads.emplace_back(body);
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+  void EndWorkers(std::vector<std::thread>& threads) {
     {
       std::lock_guard lock(mutex_);
       finished_ = true;
     }
     forWorkers_.notify_all();
     for (std::thread& thread : threads) thread.join();
-    return writer.Finish();
   }
 
- private:
   enum class Stage { kFree, kForWorkers, kForWriter, kConverted };
 
   void Read() {
@@ -198,7 +221,7 @@ class Pipeline {
         return;
       }
       ++readCount_;
-      if (pieces_[slot].start && pieces_[slot].readError.empty()) {
+      if (pieces_[slot].start && pieces_[slot].readError.empty() && workersStarted_ > 0) {
         stages_[slot] = Stage::kForWorkers;
         waiting_.push_back(slot);
         forWorkers_.notify_one();
@@ -229,6 +252,7 @@ class Pipeline {
 
   const Options& options_;
   unsigned workers_;
+  unsigned workersStarted_ = 0;  // set before the reader starts
   std::vector<Piece> pieces_;
   std::vector<Stage> stages_;
   std::deque<std::size_t> waiting_;
@@ -245,6 +269,7 @@ class Pipeline {
 }  // namespace
 
 int RunConversion(const Options& options) {
+  NameInputForMemoryMessage(options.files.empty() ? "-" : options.files.front());
   std::string error;
   std::optional<Output> output = options.output.empty() ? std::optional<Output>(std::in_place)
                                                         : Output::Replacing(options.output, error);

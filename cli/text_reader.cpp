@@ -1,5 +1,7 @@
 #include "cli/text_reader.h"
 
+#include "cli/out_of_memory.h"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -23,6 +25,7 @@ TextReader::TextReader(std::vector<std::string> names, Encoding encoding, std::s
 
 bool TextReader::OpenNext(Piece& piece) {
   const std::string& name = names_[next_];
+  NameInputForMemoryMessage(name);
   piece.inputIndex = next_++;
   offset_ = 0;
   nextStart_ = PieceState{};

@@ -223,7 +223,7 @@ TEST(OwnEscapeConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
 
 // A text of every kind of character cut at every place, and at every two.
 TEST(OwnEscapeConversion, EveryCutGivesTheWholeTextsEscapes) {
-  const std::string utf8 = std::string("a\xE4\xB8\xAD\r\n\xF0\x9F\x98\x80\xC3\xA9\\u\0", 18) + "\xEF\xBB\xBF" "z";
+  const std::string utf8 = std::string("a\xE4\xB8\xAD\r\n\xF0\x9F\x98\x80\xC3\xA9\\u\0", 15) + "\xEF\xBB\xBF" "z";
   const std::string gbk = Hex("61 D6D0 0D0A 80 FF 8140 5C 75 00 7A");
   for (const auto& [text, from] : {std::pair{utf8, kUtf8}, std::pair{gbk, kGbk}}) {
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {

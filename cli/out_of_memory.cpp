@@ -1,0 +1,76 @@
+#include "cli/out_of_memory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "cli/cleanup_on_signal.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace uescape::cli {
+namespace {
+
+// The message, whole, in fixed storage: when memory has run out nothing
+// more can be allocated to make it. Two of them, so that the one being
+// written is never the one a failing thread reads.
+constexpr std::size_t kMessageRoom = 4200;
+char messages[2][kMessageRoom];
+std::size_t lengths[2];
+std::atomic<int> current{-1};
+
+void SetMessage(const char* name) {
+  const int next = current.load() == 0 ? 1 : 0;
+  const int length = name ? std::snprintf(messages[next], kMessageRoom, "uescape-cli: %s: out of memory\n", name)
+                          : std::snprintf(messages[next], kMessageRoom, "uescape-cli: out of memory\n");
+  lengths[next] = length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), kMessageRoom - 1);
+  current.store(next);
+}
+
+void WriteAll(const char* bytes, std::size_t length) {
+  while (length > 0) {
+#ifdef _WIN32
+    const int written = _write(2, bytes, static_cast<unsigned>(length));
+#else
+    const ssize_t written = write(2, bytes, length);
+#endif
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+void EndRun() {
+  // Once: a second thread that runs out as well waits for the end.
+  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  if (ending.test_and_set()) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  RemovePendingFileNow();
+  const int which = current.load();
+  if (which >= 0) WriteAll(messages[which], lengths[which]);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+void EndRunWhenMemoryRunsOut() {
+  SetMessage(nullptr);
+  std::set_new_handler(EndRun);
+}
+
+void NameInputForMemoryMessage(const std::string& name) {
+  // A name too long for the message is cut; it still says what happened.
+  SetMessage(name == "-" ? "standard input" : name.c_str());
+}
+
+}  // namespace uescape::cli
