@@ -8,7 +8,12 @@ the clean run's bytes) or cleanly (status 1, one message, what was written
 a beginning of the clean run's output, -o's target as it was and nothing
 left behind), within its timeout.
 
-    fault_suite.py PROGRAM PRELOAD [--sanitized]
+    fault_suite.py PROGRAM PRELOAD [--sanitized] [--library-probe PROBE]
+
+With --library-probe, the library's calls too (libuescape/tests/
+allocation_probe.c): every allocation failed in turn, each run must exit 0
+(each call gave its bytes or UESCAPE_NO_MEMORY, and a stream stayed
+usable), not abort.
 
 With --sanitized (a build under AddressSanitizer, whose runtime the
 preloaded library then stands in front of), address-space limits, which
@@ -26,6 +31,8 @@ import tempfile
 PROGRAM = os.path.abspath(sys.argv[1])
 PRELOAD = os.path.abspath(sys.argv[2])
 SANITIZED = "--sanitized" in sys.argv[3:]
+PROBE = (os.path.abspath(sys.argv[sys.argv.index("--library-probe") + 1])
+         if "--library-probe" in sys.argv else None)
 TIMEOUT = 60 if SANITIZED else 20
 # Allocations: every malloc (C++'s operator new goes through it); under a
 # sanitizer, whose runtime allocates for itself, operator new alone.
@@ -118,6 +125,34 @@ def least_address_space():
     raise RuntimeError("the program does not start in 256 MiB of address space")
 
 
+def probe_failures(folder, preload, table, failures):
+    """The library's calls with each allocation failed in turn."""
+    allocation = "new" if SANITIZED else "malloc"
+    counts_file = os.path.join(folder, "counts.txt")
+    clean = subprocess.run([PROBE], capture_output=True, text=True, timeout=TIMEOUT,
+                           env=dict(os.environ, **preload, UESCAPE_FAIL_COUNTS=counts_file))
+    if clean.returncode != 0:
+        failures.append(f"the library's calls, clean: {clean.stdout}{clean.stderr}")
+        return
+    with open(counts_file) as file:
+        count = {line.split()[0]: int(line.split()[1]) for line in file}[allocation]
+    os.remove(counts_file)
+    outcomes = table.setdefault(("the library's calls", allocation), collections.Counter())
+    for at in range(1, count + 1):
+        try:
+            result = subprocess.run([PROBE], capture_output=True, text=True, timeout=TIMEOUT,
+                                    env=dict(os.environ, **preload, UESCAPE_FAIL_CALL=allocation,
+                                             UESCAPE_FAIL_AT=str(at)))
+            ended = result.returncode, result.stdout + result.stderr
+        except subprocess.TimeoutExpired:
+            ended = "timeout", ""
+        if ended[0] == 0:
+            outcomes["clean"] += 1
+        else:
+            outcomes["WRONG"] += 1
+            failures.append(f"the library's calls, {allocation} {at}: status {ended[0]}, {ended[1][-300:]!r}")
+
+
 def main():
     folder = tempfile.mkdtemp(prefix="uescape-faults-")
     least = None if SANITIZED else least_address_space()
@@ -164,6 +199,8 @@ def main():
                     # mebibyte at a time, past what every core needs.
                     for limit_mib in range(least, least + 48):
                         record("address space limited", run(folder, args, stdin, None, limit_mib << 20))
+        if PROBE:
+            probe_failures(folder, preload, table, failures)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
