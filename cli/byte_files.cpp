@@ -254,11 +254,14 @@ bool Output::Commit(std::string& error) {
   return false;
 }
 
-bool Output::ReaderHasGone(int error) {
+bool Output::ReaderHasGone(int error) const {
 #ifdef _WIN32
-  return error == EPIPE || error == EINVAL;
+  // A pipe whose reader has closed it refuses writes with EINVAL too.
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor_));
+  return (error == EPIPE || error == EINVAL) && GetFileType(handle) == FILE_TYPE_PIPE;
 #else
-  return error == EPIPE;
+  FileStatus status;
+  return error == EPIPE && StatusOf(descriptor_, status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 #endif
 }
 

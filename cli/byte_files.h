@@ -72,7 +72,9 @@ class Output {
   bool Commit(std::string& error);
   // A reader that went away: the platform's own signal has ended the
   // program already where it has one; elsewhere the write fails with this.
-  static bool ReaderHasGone(int error);
+  // Only a pipe's (or a socket's) reader can go: a file that refuses a
+  // write is an error, whatever the error's number.
+  bool ReaderHasGone(int error) const;
 
   // "standard output" or the file's name, for messages.
   const std::string& name() const { return name_; }

@@ -110,7 +110,7 @@ class Writer {
   [[noreturn]] void WriteFailed() {
     const int error = errno;
     progress_.Clear();
-    if (!Output::ReaderHasGone(error)) Message(output_.name() + ": " + ErrorText(error));
+    if (!output_.ReaderHasGone(error)) Message(output_.name() + ": " + ErrorText(error));
     output_.Discard();
     std::fflush(stderr);
     std::_Exit(1);
