@@ -20,6 +20,7 @@ list(GET gcc_folders 0 gcc_folder)
 set(CMAKE_CXX_FLAGS_INIT
     "-isystem ${gcc_folder}/include/c++ -isystem ${gcc_folder}/include/c++/${triple} -isystem ${gcc_folder}/include/c++/backward")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_folder}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_folder}")
 # The POSIX thread model's runtime needs winpthread, linked in like the rest.
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lpthread" CACHE STRING "")
 
