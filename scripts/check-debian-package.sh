@@ -16,16 +16,7 @@ rm -rf "$out"
 version=$(cat "$build/uescape-version.txt")
 deb=$out/uescape_${version}_$(dpkg --print-architecture).deb
 
-passed=0 failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@" >/dev/null 2>&1; then
-    passed=$((passed + 1)); echo "passed: $what"
-  else
-    failed=$((failed + 1)); echo "FAILED: $what"
-  fi
-}
+. "$(dirname "$0")/debian-package-steps.sh"
 
 check "package named after the version ($version)" test -s "$deb"
 listing=$(dpkg-deb -c "$deb")

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -257,15 +256,6 @@ TEST(OwnEscapeConversion, AByteCarriedInIsCountedBeforeThePiece) {
   EXPECT_EQ(gbk.Finish(out.data()).malformedAt, 1);
 }
 
-bool HoldsAnEscape(std::string_view text) {
-  for (std::size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 1)) {
-    if (at + 6 <= text.size() &&
-        std::all_of(text.begin() + at + 2, text.begin() + at + 6, [](char c) { return std::isxdigit(c) != 0; })) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // Decoding gives the text back, in both encodings, and own escapes of own
 // escapes are the same text: long random texts of every kind of
@@ -285,7 +275,7 @@ TEST(OwnEscapeConversion, DecodingGivesTheTextBackAndEscapingAgainChangesNothing
     const TextEncoding from = gbk ? kGbk : kUtf8;
     std::string text;
     for (std::size_t i = random() % 200; i > 0; --i) text += kinds[random() % kinds.size()];
-    if (HoldsAnEscape(text)) continue;  // which decodes too: the one exception
+    if (testing::HoldsAnEscapeOfItsOwn(text)) continue;  // which decodes too: the one exception
     const OwnEscapes escapes = ConvertToOwnEscapesInOnePass(text, from);
     ASSERT_FALSE(escapes.malformedAt) << ToHex(text);
     const DecodedText decoded = DecodeEscapesInOnePass(escapes.escapes, kUtf8, from);

@@ -9,27 +9,12 @@
 // The fuzzer's last bytes choose the encoding and the cuts; the text is
 // what comes before them.
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "cp936/escape_decoding.h"
 #include "cp936/own_escape_conversion.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/literal_own_escapes.h"
-
-namespace {
-
-bool HoldsAnEscape(std::string_view text) {
-  for (std::size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 1)) {
-    if (at + 6 <= text.size() &&
-        std::all_of(text.begin() + at + 2, text.begin() + at + 6, [](char c) { return std::isxdigit(c) != 0; })) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace uescape;
@@ -70,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                  testing::ToHex(text).c_str());
     std::abort();
   }
-  if (malformedAt || HoldsAnEscape(text)) return 0;
+  if (malformedAt || testing::HoldsAnEscapeOfItsOwn(text)) return 0;
   const DecodedText decoded = DecodeEscapesInOnePass(escapes, TextEncoding::kUtf8, from);
   fuzzing::ExpectSame(decoded.text, text, "the decoded escapes (the text being the model)", text);
   const OwnEscapes again = ConvertToOwnEscapesInOnePass(escapes, TextEncoding::kUtf8);

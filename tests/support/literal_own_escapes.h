@@ -10,6 +10,8 @@
 
 #include <utf8.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -65,6 +67,19 @@ inline LiteralOwnEscapes OwnEscapesLiterally(std::string_view text, TextEncoding
     at += static_cast<std::size_t>(length);
   }
   return converted;
+}
+
+// Whether `text` holds a backslash, "u" and four hexadecimal digits of its
+// own: such a text does not come back whole through own escapes and
+// decoding, since decoding reads its escape too.
+inline bool HoldsAnEscapeOfItsOwn(std::string_view text) {
+  for (std::size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 1)) {
+    if (at + 6 <= text.size() &&
+        std::all_of(text.begin() + at + 2, text.begin() + at + 6, [](char c) { return std::isxdigit(c) != 0; })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace uescape::testing
