@@ -27,6 +27,11 @@ VERSION = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith('-
 WRAPPER = [os.path.abspath(part) if os.path.exists(part) else part
            for part in os.environ.get('UESCAPE_CLI_WRAPPER', '').split()]
 UNDER_WINE = bool(WRAPPER)
+# Wine's own errors of the process's start, and nothing else of Wine's,
+# on standard error (see run_filter).
+WINE_COULD_NOT_START = 'failed to map the shared user data'
+if UNDER_WINE:
+    os.environ.setdefault('WINEDEBUG', '-all,err+virtual')
 
 
 def gbk(text):
@@ -76,14 +81,14 @@ class Filter(unittest.TestCase):
 
     def run_filter(self, *arguments, stdin=b'', timeout=120):
         result = self.run_filter_once(*arguments, stdin=stdin, timeout=timeout)
-        # Under Wine, in a full parallel test run, about one run in several
-        # thousand ends with status 1 and nothing at all written, not even
-        # a message, which the program never does with its output going to
-        # a file (it is quiet only about a reader that has gone): the run is
-        # made once more, and a program that does this every time still
-        # fails.
-        if UNDER_WINE and result == (1, b'', ''):
-            print(f'\nunder Wine, {arguments} ended with status 1 and no output; run again', file=sys.stderr)
+        # Under Wine, about one run in several thousand never starts the
+        # program: Wine's loader cannot map the process's shared user data
+        # at its fixed address (STATUS_CONFLICTING_ADDRESSES, c0000018),
+        # says so on its "virtual" channel, before the program's executable
+        # is even loaded, and ends with status 1. That run is made once
+        # more; any other ending counts as it is.
+        if UNDER_WINE and result[:2] == (1, b'') and WINE_COULD_NOT_START in result[2]:
+            print(f'\nunder Wine, {arguments} did not start ({result[2].strip()}); run again', file=sys.stderr)
             result = self.run_filter_once(*arguments, stdin=stdin, timeout=timeout)
         return result
 
