@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
+#include "cp936/own_escape_conversion.h"
 #include "cp936/utf8_sequence.h"
 
 namespace uescape {
@@ -102,24 +103,6 @@ char* PutUtf8(char32_t codePoint, char* out) {
     *out++ = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
     *out++ = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
     *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return out;
-}
-
-// A character's own escape: "\u" and four uppercase digits, two escapes
-// (its surrogates) beyond U+FFFF.
-char* PutOwnEscape(char32_t codePoint, char* out) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  auto put = [&](char32_t value) {
-    *out++ = '\\';
-    *out++ = 'u';
-    for (int shift = 12; shift >= 0; shift -= 4) *out++ = kDigits[value >> shift & 0xF];
-  };
-  if (codePoint < 0x10000) {
-    put(codePoint);
-  } else {
-    put(0xD800 + ((codePoint - 0x10000) >> 10));
-    put(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
   }
   return out;
 }

@@ -143,19 +143,18 @@ int Convert(uescape_stream* stream, int flush) {
     }
     if (stream->avail_in == 0 && flush == UESCAPE_MORE) return UESCAPE_OK;
     // As much as the caller's buffer has room for, or a piece the size of
-    // the pending buffer's.
+    // the pending buffer's (the joined buffer's, after a held CR).
     std::size_t take = stream->avail_in;
     while (take > kPieceBytes && state.converter.OutputRoom(take + 1) > stream->avail_out) take /= 2;
     take = std::max(std::min(take, stream->avail_in), std::min(stream->avail_in, kPieceBytes));
+    if (state.heldCarriageReturn) take = std::min(take, kPieceBytes);
     const bool endsText = flush == UESCAPE_FINISH && take == stream->avail_in;
     if (!state.heldCarriageReturn) {
       ConvertPiece(stream, state, std::string_view(stream->next_in, take), take, endsText);
     } else {
-      take = std::min(take, kPieceBytes);
-      const bool ends = flush == UESCAPE_FINISH && take == stream->avail_in;
       state.joined[0] = '\r';
       if (take != 0) std::memcpy(state.joined + 1, stream->next_in, take);
-      ConvertPiece(stream, state, std::string_view(state.joined, take + 1), take, ends);
+      ConvertPiece(stream, state, std::string_view(state.joined, take + 1), take, endsText);
     }
   }
 }

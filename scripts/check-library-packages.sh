@@ -48,6 +48,23 @@ stage() {  # stage PACKAGE COMPONENT
   package_documents "$out/$1" "$1" "$changelog"
 }
 finish() { build_package "$out/$1" "$out/${1}_${version}_$arch.deb"; }
+control() {  # control PACKAGE SECTION DEPENDS WHAT_IT_HOLDS
+  cat >"$out/$1/DEBIAN/control" <<CONTROL
+Package: $1
+Source: uescape
+Version: $version
+Architecture: $arch
+Multi-Arch: same
+Maintainer: $maintainer
+Installed-Size: 0
+Depends: $3
+Section: $2
+Priority: optional
+Description: $description
+ .
+ $4
+CONTROL
+}
 description="turn Chinese text into \\uXXXX escapes and back
  libuescape gives C and C++ programs the conversions of UEscape's
  command uescape-cli, byte for byte: the escapes of UEscape's window
@@ -68,42 +85,14 @@ depends=$(cd "$out" && dpkg-shlibdeps -O -e"libuescape1/$libdir/libuescape.so.$v
   && symbols_match=yes || symbols_match=no
 echo "libuescape 1 libuescape1 (>= $version)" >"$out/libuescape1/DEBIAN/shlibs"
 echo "activate-noawait ldconfig" >"$out/libuescape1/DEBIAN/triggers"
-cat >"$out/libuescape1/DEBIAN/control" <<CONTROL
-Package: libuescape1
-Source: uescape
-Version: $version
-Architecture: $arch
-Multi-Arch: same
-Maintainer: $maintainer
-Installed-Size: 0
-Depends: $depends
-Section: libs
-Priority: optional
-Description: $description
- .
- This package holds the shared library.
-CONTROL
+control libuescape1 libs "$depends" "This package holds the shared library."
 finish libuescape1
 
 # What programs build against.
 stage libuescape-dev development
 strip --strip-debug --remove-section=.comment --remove-section=.note -D "$out/libuescape-dev/$libdir/libuescape.a"
-cat >"$out/libuescape-dev/DEBIAN/control" <<CONTROL
-Package: libuescape-dev
-Source: uescape
-Version: $version
-Architecture: $arch
-Multi-Arch: same
-Maintainer: $maintainer
-Installed-Size: 0
-Depends: libuescape1 (= $version)
-Section: libdevel
-Priority: optional
-Description: $description
- .
- This package holds the header uescape.h, the static library, the files
- for pkg-config and CMake's find_package(UEscape), and the manual page.
-CONTROL
+control libuescape-dev libdevel "libuescape1 (= $version)" "This package holds the header uescape.h, the static library, the files
+ for pkg-config and CMake's find_package(UEscape), and the manual page."
 finish libuescape-dev
 
 runtime=$out/libuescape1_${version}_$arch.deb
