@@ -11,50 +11,12 @@
 
 #include "libuescape/allocation_failure.h"
 #include "libuescape/mode.h"
+#include "libuescape/stream_state.h"
 #include "libuescape/uescape.h"
 
+using uescape::library::kPieceBytes;
 using uescape::library::Mode;
 using uescape::library::ModeOf;
-
-namespace {
-
-// The most a piece takes where the caller's buffer has too little room
-// for it: the state's own buffer has room for this much.
-constexpr std::size_t kPieceBytes = 4096;
-
-}  // namespace
-
-struct uescape_state {
-  uescape_stream* stream;  // the stream it was made for (a copied stream is not one)
-  Mode mode;
-  uescape::PieceConverter converter;
-  uescape::PieceState carried;  // what the last piece left open
-  bool malformed = false;
-  bool ended = false;     // the text's end has been converted
-  bool nextText = false;  // the next call starts the next text
-
-  // Code page 936 with lines: a CR that ended a piece, kept back from the
-  // conversion until what follows it is known (a CR LF is one line break).
-  bool heldCarriageReturn = false;
-
-  // Output converted but not yet written: pending[pendingStart, pendingEnd).
-  char* pending;
-  std::size_t pendingStart = 0;
-  std::size_t pendingEnd = 0;
-  // A piece joined to the CR held before it.
-  char* joined;
-
-  uescape_state(uescape_stream* owner, const Mode& chosen, char* pendingRoom, char* joinedRoom)
-      : stream(owner), mode(chosen), converter(chosen.Converter()), pending(pendingRoom), joined(joinedRoom) {}
-
-  void Restart() {
-    carried = uescape::PieceState{};
-    malformed = ended = nextText = heldCarriageReturn = false;
-    pendingStart = pendingEnd = 0;
-    stream->total_in = stream->total_out = 0;
-    stream->malformed_at = 0;
-  }
-};
 
 namespace {
 
@@ -75,9 +37,7 @@ void Free(uescape_stream* stream, void* address) {
   }
 }
 
-bool Ready(const uescape_stream* stream) {
-  return stream != nullptr && stream->state != nullptr && stream->state->stream == stream;
-}
+bool Ready(const uescape_stream* stream) { return uescape::library::StreamIsReady(stream); }
 
 // Writes what is pending into the caller's buffer; whether all of it went.
 bool Drain(uescape_stream* stream, uescape_state& state) {
@@ -174,7 +134,7 @@ int uescape_stream_init_version(uescape_stream* stream, unsigned mode, int heade
   void* const memory = Allocate(stream, size);
   if (memory == nullptr) return UESCAPE_NO_MEMORY;
   char* const pending = static_cast<char*>(memory) + sizeof(uescape_state);
-  stream->state = new (memory) uescape_state(stream, *chosen, pending, pending + pendingRoom);
+  stream->state = new (memory) uescape_state(stream, mode, *chosen, pending, pendingRoom, pending + pendingRoom);
   return UESCAPE_OK;
 }
 

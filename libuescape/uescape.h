@@ -201,6 +201,25 @@ UESCAPE_API int uescape_stream_reset(uescape_stream* stream);
  * left as it is. */
 UESCAPE_API void uescape_stream_end(uescape_stream* stream);
 
+/* ---- A stream's state, saved and loaded ------------------------------ */
+
+/* Writes what `stream` holds of its text so far (what a cut left open, its
+ * counts, output not yet written) into `saved`, which has room for `room`
+ * bytes, so that another stream of the same mode can go on from there with
+ * uescape_stream_load(): in this process or in another with a library of
+ * the same major version. The bytes hold no pointer and are the same on
+ * every machine. Returns how many bytes the state takes; nothing is
+ * written where that is more than `room` (a call with no room gives the
+ * size). 0 for a stream that is not ready. */
+UESCAPE_API size_t uescape_stream_save(const uescape_stream* stream, void* saved, size_t room);
+
+/* Makes the ready `stream` go on from a state that uescape_stream_save()
+ * wrote (`size` bytes at `saved`), as if the saved stream's pieces had been
+ * given to it. Returns UESCAPE_OK, or UESCAPE_BAD_ARGUMENT where the bytes
+ * are not such a state, of this major version and of this stream's mode
+ * (the stream is then as it was). */
+UESCAPE_API int uescape_stream_load(uescape_stream* stream, const void* saved, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,8 +1,8 @@
 """Builds the extension uescape._uescape from the project's own sources:
 the library's face (libuescape), the code page 936 side and the engine,
-compiled in, so that the module needs nothing else at run time. The
-headers of pybind11 and utfcpp come from the system (Debian: pybind11-dev,
-libutfcpp-dev); nothing is downloaded."""
+compiled in, so that the module needs nothing else at run time. It is
+written in CPython's own C API; the headers of utfcpp come from the system
+(Debian: libutfcpp-dev); nothing is downloaded."""
 import os
 import re
 import sys
@@ -24,8 +24,8 @@ def relative(*parts):
 with open(os.path.join(project, "CMakeLists.txt"), encoding="utf-8") as cmake:
     version = re.search(r"project\(UEscape VERSION ([0-9.]+)", cmake.read()).group(1)
 
-sources = [os.path.join("src", "uescape_module.cpp")]
-sources += [relative("libuescape", name) for name in ("mode.cpp", "one_call.cpp", "stream.cpp")]
+sources = sorted(os.path.join("src", os.path.basename(path)) for path in glob(os.path.join(here, "src", "*.cpp")))
+sources += [relative("libuescape", name) for name in ("mode.cpp", "one_call.cpp", "saved_state.cpp", "stream.cpp")]
 for folder in ("cp936", "engine", "common"):
     sources += sorted(relative(folder, os.path.basename(path)) for path in glob(os.path.join(project, folder, "*.cpp"))
                       if not path.endswith("_generator.cpp"))
@@ -34,17 +34,12 @@ include_dirs = [project, os.path.join(project, "libuescape")]
 for utfcpp in ("/usr/include/utf8cpp", "/usr/local/include/utf8cpp"):
     if os.path.exists(os.path.join(utfcpp, "utf8.h")):
         include_dirs.append(utfcpp)
-try:
-    import pybind11  # where pybind11 comes from pip rather than the system
-    include_dirs.append(pybind11.get_include())
-except ImportError:
-    pass
 
 link_args = []
 if sys.platform == "win32":
     compile_args = ["/std:c++20", "/utf-8", "/EHsc"]
 else:
-    compile_args = ["-std=c++20", "-fvisibility=hidden", "-O2"]
+    compile_args = ["-std=c++20", "-fvisibility=hidden", "-O3"]
     if sys.platform.startswith("linux"):
         link_args = ["-Wl,-z,relro", "-Wl,-z,now"]  # hardened as Debian hardens its modules
 

@@ -47,32 +47,9 @@ __all__ = ["convert", "decode", "Converter", "Decoder", "__version__"]
 __version__ = _uescape.__version__
 
 
-def convert(text, *, escapes="window", lines=False, encoding="utf-8"):
-    """Returns the escapes of the whole ``text`` as a ``str``.
-
-    ``text`` is a ``str`` (read as UTF-8) or bytes-like (UTF-8, or code
-    page 936 with ``encoding="gbk"``). ``escapes`` is ``"window"`` (the
-    output box's) or ``"own"`` (each character's own code point's).
-    ``lines=True`` (the window's escapes only) converts each line as a
-    text of its own and ends its escapes with a line feed.
-
-    Raises ``UnicodeDecodeError`` for bytes that are not in their
-    encoding, ``ValueError`` for an unknown kind or encoding, and
-    ``MemoryError``.
-    """
-    return _uescape.convert(text, escapes=escapes, lines=lines, encoding=encoding)
-
-
-def decode(text, *, encoding="utf-8"):
-    """Returns ``text`` with each \\uXXXX escape replaced by its character.
-
-    A high and a low surrogate's escapes, one right after the other, give
-    the one character they stand for; everything else stands as it is (a
-    \\u without four hexadecimal digits, a lone surrogate's escape, a
-    backslash before anything else). ``text`` is a ``str`` or bytes-like
-    (UTF-8, or code page 936 with ``encoding="gbk"``).
-    """
-    return _uescape.decode(text, encoding=encoding)
+# The functions are the extension's own, called straight from C.
+convert = _uescape.convert
+decode = _uescape.decode
 
 
 class Converter:
@@ -88,7 +65,7 @@ class Converter:
     """
 
     def __init__(self, escapes="window", lines=False, encoding="utf-8"):
-        self._stream = _uescape.Stream("convert", escapes, lines, encoding)
+        self._stream = _uescape.Stream(_uescape.conversion_mode(escapes, lines, encoding))
 
     def convert(self, piece):
         """Converts the next piece and returns the escapes decided so far."""
@@ -113,7 +90,7 @@ class Decoder:
     """
 
     def __init__(self, encoding="utf-8"):
-        self._stream = _uescape.Stream("decode", "window", False, encoding)
+        self._stream = _uescape.Stream(_uescape.decoding_mode(encoding))
 
     def decode(self, piece):
         """Decodes the next piece and returns the text decided so far."""
@@ -135,15 +112,7 @@ def _strict(errors):
         raise ValueError(f"the uescape codecs take errors='strict' only, not {errors!r}")
 
 
-def _codec_info(name, escapes):
-    def encode(text, errors="strict"):
-        _strict(errors)
-        return _uescape.convert(text, escapes=escapes, as_bytes=True), len(text)
-
-    def decode_bytes(data, errors="strict"):
-        _strict(errors)
-        return _uescape.decode(data), len(data)
-
+def _codec_info(name, mode, encode):
     class IncrementalEncoder(_codecs.IncrementalEncoder):
         # A text file's close() gives no final call: everything decided is
         # written at once (nothing of a whole character waits, but for the
@@ -151,7 +120,7 @@ def _codec_info(name, escapes):
         def __init__(self, errors="strict"):
             _strict(errors)
             super().__init__(errors)
-            self._stream = _uescape.Stream("convert", escapes, False, "utf-8")
+            self._stream = _uescape.Stream(mode)
 
         def encode(self, text, final=False):
             return self._stream.feed(text, final, True)
@@ -163,7 +132,7 @@ def _codec_info(name, escapes):
         def __init__(self, errors="strict"):
             _strict(errors)
             super().__init__(errors)
-            self._stream = _uescape.Stream("decode", "window", False, "utf-8")
+            self._stream = _uescape.Stream(_uescape.DECODE)
 
         def decode(self, data, final=False):
             return self._stream.feed(data, final, False)
@@ -183,42 +152,38 @@ def _codec_info(name, escapes):
             self._encoder.reset()
 
     class StreamReader(_codecs.StreamReader):
+        def __init__(self, stream, errors="strict"):
+            _strict(errors)
+            super().__init__(stream, errors)
+            self._decoder = _uescape.Stream(_uescape.DECODE)
+
         def decode(self, data, errors="strict"):
             # What may still be the start of an escape, of a surrogate
-            # pair's two escapes or of a character waits for more bytes,
-            # as Python's own codecs keep an unfinished character.
-            data = bytes(data)
-            keep = len(data)
-            tail = data[-18:]
-            backslash = tail.find(b"\\")
-            if backslash >= 0:
-                keep = len(data) - len(tail) + backslash
-            for back in range(1, min(3, keep) + 1):
-                byte = data[keep - back]
-                if byte < 0x80:
-                    break
-                if byte >= 0xC0:
-                    if back < (2 if byte < 0xE0 else 3 if byte < 0xF0 else 4):
-                        keep -= back
-                    break
-            return decode_bytes(data[:keep], errors)[0], keep
+            # pair's two escapes or of a character, the library's stream
+            # keeps until more bytes come, as Python's own codecs keep an
+            # unfinished character: every byte is taken.
+            return self._decoder.feed(data, False, False), len(data)
 
         def read(self, size=-1, chars=-1, firstline=False):
             text = super().read(size, chars, firstline)
-            if size < 0 and chars < 0 and self.bytebuffer:
+            if size < 0 and chars < 0:
                 # Everything up to the end was read: what was kept back is
                 # whole now.
-                text += decode_bytes(self.bytebuffer, errors=self.errors)[0]
-                self.bytebuffer = b""
+                text += self._decoder.feed(None, True, False)
             return text
 
-    return _codecs.CodecInfo(name=name, encode=encode, decode=decode_bytes,
+        def reset(self):
+            super().reset()
+            self._decoder.reset()
+
+    return _codecs.CodecInfo(name=name, encode=encode, decode=_uescape.decode_escapes,
                              incrementalencoder=IncrementalEncoder, incrementaldecoder=IncrementalDecoder,
                              streamwriter=StreamWriter, streamreader=StreamReader)
 
 
-_CODECS = {"uescape": ("uescape", "window"), "uescape_own": ("uescape-own", "own"),
-           "uescape-own": ("uescape-own", "own")}
+_WINDOW = ("uescape", _uescape.WINDOW_ESCAPES, _uescape.encode_window)
+_OWN = ("uescape-own", _uescape.OWN_ESCAPES, _uescape.encode_own)
+_CODECS = {"uescape": _WINDOW, "uescape_own": _OWN, "uescape-own": _OWN}
 
 
 def _search(name):

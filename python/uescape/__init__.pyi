@@ -2,7 +2,8 @@ from typing import Literal, Union
 
 _Text = Union[str, bytes, bytearray, memoryview]
 _Escapes = Literal["window", "own"]
-_Encoding = Literal["utf-8", "gbk"]
+# "utf-8" or "gbk", or any other label of theirs that the filter takes, in any case.
+_Encoding = str
 
 __version__: str
 

@@ -1,0 +1,109 @@
+#include "str_text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace uescape::python {
+namespace {
+
+// Two capital hexadecimal digits for each byte.
+constexpr std::array<char, 512> kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int byte = 0; byte < 256; ++byte) {
+    pairs[2 * byte] = kDigits[byte >> 4];
+    pairs[2 * byte + 1] = kDigits[byte & 15];
+  }
+  return pairs;
+}();
+
+inline char* PutEscape(std::uint32_t unit, char* out) {
+  out[0] = '\\';
+  out[1] = 'u';
+  std::memcpy(out + 2, &kHexPairs[2 * (unit >> 8)], 2);
+  std::memcpy(out + 4, &kHexPairs[2 * (unit & 0xFF)], 2);
+  return out + 6;
+}
+
+constexpr bool IsSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+template <typename Unit>
+std::ptrdiff_t CountOwn(const Unit* units, std::size_t length) {
+  std::size_t bytes = length;
+  bool surrogate = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint32_t c = units[i];
+    if (c >= 0x80) bytes += c > 0xFFFF ? 11 : 5;
+    surrogate |= IsSurrogate(c);
+  }
+  return surrogate ? -1 : static_cast<std::ptrdiff_t>(bytes);
+}
+
+template <typename Unit>
+void WriteOwn(const Unit* units, std::size_t length, char* out) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint32_t c = units[i];
+    if (c < 0x80) {
+      *out++ = static_cast<char>(c);
+    } else if (c <= 0xFFFF) {
+      out = PutEscape(c, out);
+    } else {
+      out = PutEscape(0xD800 + ((c - 0x10000) >> 10), out);
+      out = PutEscape(0xDC00 + ((c - 0x10000) & 0x3FF), out);
+    }
+  }
+}
+
+template <typename Unit>
+std::ptrdiff_t Utf8(const Unit* units, std::size_t length, char* start) {
+  unsigned char* out = reinterpret_cast<unsigned char*>(start);
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint32_t c = units[i];
+    if (c < 0x80) {
+      *out++ = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+      *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      if (IsSurrogate(c)) return -1;
+      *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+      *out++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+  }
+  return reinterpret_cast<char*>(out) - start;
+}
+
+}  // namespace
+
+std::ptrdiff_t OwnEscapesLength(const StrData& text) {
+  switch (text.kind) {
+    case 1: return CountOwn(static_cast<const std::uint8_t*>(text.data), text.length);
+    case 2: return CountOwn(static_cast<const std::uint16_t*>(text.data), text.length);
+    default: return CountOwn(static_cast<const std::uint32_t*>(text.data), text.length);
+  }
+}
+
+void WriteOwnEscapes(const StrData& text, char* out) {
+  switch (text.kind) {
+    case 1: return WriteOwn(static_cast<const std::uint8_t*>(text.data), text.length, out);
+    case 2: return WriteOwn(static_cast<const std::uint16_t*>(text.data), text.length, out);
+    default: return WriteOwn(static_cast<const std::uint32_t*>(text.data), text.length, out);
+  }
+}
+
+std::ptrdiff_t WriteUtf8(const StrData& text, char* out) {
+  switch (text.kind) {
+    case 1: return Utf8(static_cast<const std::uint8_t*>(text.data), text.length, out);
+    case 2: return Utf8(static_cast<const std::uint16_t*>(text.data), text.length, out);
+    default: return Utf8(static_cast<const std::uint32_t*>(text.data), text.length, out);
+  }
+}
+
+}  // namespace uescape::python
