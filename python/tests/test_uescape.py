@@ -13,6 +13,7 @@ import random
 import subprocess
 import sys
 import threading
+import time
 
 import pytest
 
@@ -226,3 +227,149 @@ def test_the_readmes_python_example(tmp_path):
     assert (result.returncode, result.stderr) == (0, "")
     assert result.stdout == printed
     assert (tmp_path / "messages.properties").read_bytes() == b"greeting = \\u4F60\\u597D\n"
+
+
+@pytest.mark.parametrize("label", ["gbk", "GBK", "gb2312", "GB2312", "chinese", "csgb2312", "csiso58gb231280",
+                                   "gb_2312", "gb_2312-80", "iso-ir-58", "x-gbk", "X-GBK", "cp936", "windows-936",
+                                   "ms936"])
+def test_gbk_by_any_of_its_labels(label):
+    assert uescape.convert(b"A\xd6\xd0", escapes="own", encoding=label) == r"A\u4E2D"
+    assert uescape.convert(b"\xd6\xd0", encoding=label) == r"\u4E2D"
+    assert uescape.decode(b"\xd6\xd0\\u6587", encoding=label) == "中文"
+    converter = uescape.Converter(escapes="own", encoding=label)
+    assert converter.convert(b"\xd6") + converter.convert(b"\xd0") + converter.finish() == r"\u4E2D"
+    assert uescape.Decoder(encoding=label).decode(b"\xd6\xd0") == "中"
+    with pytest.raises(UnicodeDecodeError) as error:
+        uescape.convert(b"a\xd6\xd0\x81 ", escapes="own", encoding=label)
+    assert error.value.encoding == "gbk"
+
+
+@pytest.mark.parametrize("label", ["utf-8", "UTF-8", "utf8", "Utf8", "unicode-1-1-utf-8", "unicode11utf8",
+                                   "unicode20utf8", "x-unicode20utf8"])
+def test_utf8_by_any_of_its_labels(label):
+    assert uescape.convert("中".encode(), escapes="own", encoding=label) == r"\u4E2D"
+    assert uescape.convert("中", escapes="own", encoding=label) == r"\u4E2D"  # a str is UTF-8 already
+    assert uescape.decode(r"\u4E2D", encoding=label) == "中"
+    assert uescape.Converter(encoding=label).convert("中") == r"\u4E2D"
+
+
+@pytest.mark.parametrize("call", [
+    lambda label: uescape.convert(b"a", encoding=label),
+    lambda label: uescape.decode(b"a", encoding=label),
+    lambda label: uescape.Converter(encoding=label),
+    lambda label: uescape.Decoder(encoding=label),
+])
+@pytest.mark.parametrize("label, says", [
+    ("gb18030", "GBK's four-byte superset"),
+    ("GB18030", "GBK's four-byte superset"),
+    ("latin-1", "unknown encoding"),
+    ("gbk2312", "unknown encoding"),
+])
+def test_encodings_it_does_not_read(call, label, says):
+    with pytest.raises(ValueError, match=says):
+        call(label)
+
+
+def test_a_streams_error_names_the_bad_byte_in_its_piece():
+    converter = uescape.Converter(escapes="own")
+    assert converter.convert(b"abc") == "abc"
+    with pytest.raises(UnicodeDecodeError) as error:
+        converter.convert(b"d\xffe")
+    assert (error.value.start, error.value.end, error.value.object) == (1, 2, b"d\xffe")
+    assert error.value.object[error.value.start:error.value.end] == b"\xff"
+    assert "at byte 4 " in str(error.value)
+    decoder = uescape.Decoder()
+    decoder.decode(b"\\u4E2D")
+    with pytest.raises(UnicodeDecodeError) as error:
+        decoder.decode(b"xy\xc3")
+        decoder.decode(b"(")
+    assert (error.value.start, error.value.end) == (0, 1)  # the cut carried the bad sequence in
+
+
+# Cuts inside a character, an escape, a CR LF and a surrogate pair's escapes.
+PICKLED_CASES = [
+    (lambda: uescape.Converter(), "Ab1\r\n中😀é".encode(), lambda data: uescape.convert(data)),
+    (lambda: uescape.Converter(lines=True), "Ab\r\n\n中😀\r".encode(), lambda data: uescape.convert(data, lines=True)),
+    (lambda: uescape.Converter(escapes="own"), "key = 中文😀\r\n".encode(),
+     lambda data: uescape.convert(data, escapes="own")),
+    (lambda: uescape.Converter(encoding="gbk"), "A1 中文\r\n".encode("gbk"),
+     lambda data: uescape.convert(data, encoding="gbk")),
+    (lambda: uescape.Decoder(), rb"x\uD83D\uDE00\u4E2D\\u12\u6587", lambda data: uescape.decode(data)),
+]
+
+
+@pytest.mark.parametrize("make, data, whole", PICKLED_CASES)
+def test_a_converter_pickles_with_its_text_so_far(make, data, whole):
+    import pickle
+    expected = whole(data)
+    for cut in range(len(data) + 1):
+        for protocol in (0, pickle.HIGHEST_PROTOCOL):
+            first = make()
+            feed = first.convert if isinstance(first, uescape.Converter) else first.decode
+            head = feed(data[:cut])
+            copy = pickle.loads(pickle.dumps(first, protocol))
+            copied_feed = copy.convert if isinstance(copy, uescape.Converter) else copy.decode
+            assert head + copied_feed(data[cut:]) + copy.finish() == expected
+            # The original goes on by itself.
+            assert head + feed(data[cut:]) + first.finish() == expected
+
+
+def test_a_pickled_state_of_another_kind_is_refused():
+    import pickle
+    state = uescape.Decoder()._stream.__reduce__()[2]
+    stream = uescape.Converter(escapes="own")._stream
+    for bad in (state, b"", b"uescape-stream", state[:-1], state + b"x"):
+        with pytest.raises(ValueError):
+            stream.__setstate__(bad)
+    assert pickle.loads(pickle.dumps(uescape.Decoder())).decode(rb"\u4E2D") == "中"
+
+
+def runs_while_it_works(work):
+    """Whether another Python thread ran in the middle of `work`: it can
+    only where the GIL is released. The work must take many switch
+    intervals, so that the switches before it begins cannot count."""
+    times = []
+    stop = threading.Event()
+
+    def count():
+        while not stop.is_set():
+            times.append(time.perf_counter())
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(0.001)
+    thread = threading.Thread(target=count)
+    thread.start()
+    try:
+        while not times:
+            time.sleep(0.001)
+        start = time.perf_counter()
+        work()
+        end = time.perf_counter()
+    finally:
+        stop.set()
+        thread.join(timeout=60)
+        sys.setswitchinterval(interval)
+    assert end - start > 0.03, "too short a work to tell"
+    quarter = (end - start) / 4
+    return any(start + quarter < t < end - quarter for t in times)
+
+
+LONG_TEXT = "Ab1 中😀，\r\n" * 1_500_000
+LONG_BYTES = LONG_TEXT.encode()
+LONG_ESCAPES = uescape.convert(LONG_TEXT, escapes="own").encode()
+
+
+# Each work is the call alone (its input made beforehand), with bytes where
+# a str would first be made UTF-8 with the GIL released: that part alone
+# would let the other thread run.
+@pytest.mark.parametrize("work", [
+    lambda: uescape.convert(LONG_BYTES),
+    lambda: uescape.convert(LONG_TEXT, escapes="own"),
+    lambda: uescape.convert(LONG_BYTES, escapes="own"),
+    lambda: uescape.decode(LONG_ESCAPES),
+    lambda converter=uescape.Converter(): converter.convert(LONG_BYTES),
+    lambda converter=uescape.Converter(escapes="own"): converter.convert(LONG_BYTES),
+    lambda decoder=uescape.Decoder(): decoder.decode(LONG_ESCAPES),
+], ids=["convert", "convert own", "convert own bytes", "decode", "Converter", "Converter own", "Decoder"])
+def test_the_gil_is_released_on_long_texts(work):
+    assert runs_while_it_works(work)
