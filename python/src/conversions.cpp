@@ -1,11 +1,35 @@
 #include "conversions.h"
 
 #include "input_bytes.h"
+#include "libuescape/allocation_failure.h"
+#include "libuescape/mode.h"
 #include "str_text.h"
 #include "uescape.h"
 
 namespace uescape::python {
 namespace {
+
+// The library's one call (uescape_convert) as the module makes it: the
+// mode is read once, for the room and the conversion both, and the
+// arguments that the module has already checked are not checked again.
+// A short text's call is mostly such costs.
+struct OneCall {
+  explicit OneCall(unsigned flags) : mode(*library::ModeOf(flags)), converter(mode.Converter()) {}
+
+  std::size_t Room(std::size_t bytes) const { return library::OutputRoomOf(mode, bytes); }
+
+  uescape_result Convert(const char* input, std::size_t size, char* output) {
+    return library::ReturningOnAllocationFailure(uescape_result{UESCAPE_NO_MEMORY, 0, 0}, [&] {
+      const PieceResult result = converter.Convert(std::string_view(input, size), PieceState{}, true, output);
+      const auto written = static_cast<std::size_t>(result.end - output);
+      if (result.malformedAt) return uescape_result{UESCAPE_MALFORMED, static_cast<std::size_t>(*result.malformedAt), written};
+      return uescape_result{UESCAPE_OK, size, written};
+    });
+  }
+
+  library::Mode mode;
+  PieceConverter converter;
+};
 
 PyObject* OwnEscapesOfStr(PyObject* text, AnswerKind kind) {
   // ASCII is its own escapes: an exact str is its own answer, as it cannot change.
@@ -53,14 +77,15 @@ PyObject* ConvertWhole(PyObject* text, unsigned mode, AnswerKind kind) {
   if (PyUnicode_Check(text) && mode == UESCAPE_OWN_ESCAPES) return OwnEscapesOfStr(text, kind);
   InputBytes input;
   if (!input.Read(text, mode)) return nullptr;
+  OneCall call(mode);
   Answer answer(kind);
-  if (!answer.Reserve(uescape_output_room(mode, input.size()), Placement::kStraight)) return nullptr;
+  if (!answer.Reserve(call.Room(input.size()), Placement::kStraight)) return nullptr;
   uescape_result result;
   if (input.size() >= kLeastUnlocked) {
-    Py_BEGIN_ALLOW_THREADS result = uescape_convert(mode, input.data(), input.size(), answer.data(), answer.room());
+    Py_BEGIN_ALLOW_THREADS result = call.Convert(input.data(), input.size(), answer.data());
     Py_END_ALLOW_THREADS
   } else {
-    result = uescape_convert(mode, input.data(), input.size(), answer.data(), answer.room());
+    result = call.Convert(input.data(), input.size(), answer.data());
   }
   if (result.status == UESCAPE_MALFORMED) {
     RaiseMalformed(mode, input.data(), input.size(), result.read, result.read);
