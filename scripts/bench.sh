@@ -24,13 +24,13 @@ build/portable/bench/convert_bench "$@"
 echo "== the command-line filter on 256 MiB of GBK and of UTF-8, beside a bare lookup loop and today's tools"
 mkdir -p build/bench-data
 build/release/bench/filter_bench build/release/cli/uescape-cli build/bench-data
-echo "== the Python module on 16 MiB of mixed text and on a million short str, beside json.dumps, a plain loop and unicode_escape"
+echo "== the Python module on a million short str and on 16 MiB of mixed text, beside unicode_escape, json.dumps, backslashreplace, a plain loop and the filter"
 rm -rf build/bench-python
 UESCAPE_SOURCE_DIR=$PWD PIP_NO_INDEX=1 /usr/bin/python3 -m pip wheel --no-build-isolation --no-deps -q \
   -w build/bench-python/wheel python >/dev/null
 /usr/bin/python3 -m zipfile -e build/bench-python/wheel/uescape-*.whl build/bench-python/site
 rm -rf python/build python/uescape.egg-info
-PYTHONPATH=build/bench-python/site /usr/bin/python3 bench/python_bench.py
+PYTHONPATH=build/bench-python/site /usr/bin/python3 bench/python_bench.py build/release/cli/uescape-cli
 echo "== the npm package on 16 MiB of mixed text, beside the native filter and a plain JavaScript loop"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)" --target uescape_npm_package >/dev/null

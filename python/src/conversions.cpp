@@ -55,10 +55,10 @@ PyObject* OwnEscapesOfStr(PyObject* text, AnswerKind kind) {
   Answer answer(kind);
   if (!answer.Reserve(static_cast<std::size_t>(length), Placement::kExact)) return nullptr;
   if (unlocked) {
-    Py_BEGIN_ALLOW_THREADS WriteOwnEscapes(characters, answer.data());
+    Py_BEGIN_ALLOW_THREADS WriteOwnEscapes(characters, answer.data(), static_cast<std::size_t>(length));
     Py_END_ALLOW_THREADS
   } else {
-    WriteOwnEscapes(characters, answer.data());
+    WriteOwnEscapes(characters, answer.data(), static_cast<std::size_t>(length));
   }
   return answer.Take(static_cast<std::size_t>(length));
 }

@@ -1,6 +1,7 @@
 #include "str_text.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -28,21 +29,47 @@ inline char* PutEscape(std::uint32_t unit, char* out) {
 
 constexpr bool IsSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+// Without a branch on each character: in mixed text whether the next is
+// ASCII is a coin's toss, which a processor's guesses cannot follow.
 template <typename Unit>
 std::ptrdiff_t CountOwn(const Unit* units, std::size_t length) {
   std::size_t bytes = length;
-  bool surrogate = false;
+  std::uint32_t surrogates = 0;
   for (std::size_t i = 0; i < length; ++i) {
     const std::uint32_t c = units[i];
-    if (c >= 0x80) bytes += c > 0xFFFF ? 11 : 5;
-    surrogate |= IsSurrogate(c);
+    bytes += (c >= 0x80 ? 5 : 0) + (c > 0xFFFF ? 6 : 0);
+    surrogates |= (c - 0xD800u) < 0x800u;
   }
-  return surrogate ? -1 : static_cast<std::ptrdiff_t>(bytes);
+  return surrogates ? -1 : static_cast<std::ptrdiff_t>(bytes);
+}
+
+// A character of the Basic Multilingual Plane as eight bytes to store at
+// once: its escape's six, or ASCII's one, in the order of memory.
+inline std::uint64_t EscapeWord(std::uint32_t c) {
+  std::uint16_t high, low;
+  std::memcpy(&high, &kHexPairs[2 * (c >> 8)], 2);
+  std::memcpy(&low, &kHexPairs[2 * (c & 0xFF)], 2);
+  const std::uint64_t escape = std::uint64_t{'\\'} | std::uint64_t{'u'} << 8 | std::uint64_t{high} << 16 |
+                               std::uint64_t{low} << 32;
+  // Chosen by a mask, not a condition that the compiler could make a branch.
+  const std::uint64_t mask = std::uint64_t{0} - (c >= 0x80);
+  return (escape & mask) | (c & ~mask);
 }
 
 template <typename Unit>
-void WriteOwn(const Unit* units, std::size_t length, char* out) {
-  for (std::size_t i = 0; i < length; ++i) {
+void WriteOwn(const Unit* units, std::size_t length, char* out, char* end) {
+  std::size_t i = 0;
+  // Eight bytes stored for each character while the output has room for
+  // them, so that the loop has no branch; the last few one at a time.
+  if constexpr (sizeof(Unit) <= 2 && std::endian::native == std::endian::little) {
+    for (; i < length && end - out >= 8; ++i) {
+      const std::uint32_t c = units[i];
+      const std::uint64_t word = EscapeWord(c);
+      std::memcpy(out, &word, 8);
+      out += 1 + 5 * static_cast<std::size_t>(c >= 0x80);
+    }
+  }
+  for (; i < length; ++i) {
     const std::uint32_t c = units[i];
     if (c < 0x80) {
       *out++ = static_cast<char>(c);
@@ -90,11 +117,11 @@ std::ptrdiff_t OwnEscapesLength(const StrData& text) {
   }
 }
 
-void WriteOwnEscapes(const StrData& text, char* out) {
+void WriteOwnEscapes(const StrData& text, char* out, std::size_t bytes) {
   switch (text.kind) {
-    case 1: return WriteOwn(static_cast<const std::uint8_t*>(text.data), text.length, out);
-    case 2: return WriteOwn(static_cast<const std::uint16_t*>(text.data), text.length, out);
-    default: return WriteOwn(static_cast<const std::uint32_t*>(text.data), text.length, out);
+    case 1: return WriteOwn(static_cast<const std::uint8_t*>(text.data), text.length, out, out + bytes);
+    case 2: return WriteOwn(static_cast<const std::uint16_t*>(text.data), text.length, out, out + bytes);
+    default: return WriteOwn(static_cast<const std::uint32_t*>(text.data), text.length, out, out + bytes);
   }
 }
 

@@ -22,8 +22,8 @@ struct StrData {
 // character's \uXXXX, beyond U+FFFF a surrogate pair's two), or -1 where
 // the str holds a lone surrogate, which has no UTF-8 and so no escapes.
 std::ptrdiff_t OwnEscapesLength(const StrData& text);
-// Writes them: the length that OwnEscapesLength gave.
-void WriteOwnEscapes(const StrData& text, char* out);
+// Writes them into `bytes` of room: the length that OwnEscapesLength gave.
+void WriteOwnEscapes(const StrData& text, char* out, std::size_t bytes);
 
 // The most bytes the str's UTF-8 takes.
 constexpr std::size_t Utf8Room(const StrData& text) { return text.length * (text.kind == 1 ? 2 : text.kind == 2 ? 3 : 4); }

@@ -373,3 +373,20 @@ LONG_ESCAPES = uescape.convert(LONG_TEXT, escapes="own").encode()
 ], ids=["convert", "convert own", "convert own bytes", "decode", "Converter", "Converter own", "Decoder"])
 def test_the_gil_is_released_on_long_texts(work):
     assert runs_while_it_works(work)
+
+
+@pytest.mark.parametrize("alphabet", ["aZ ", "aé\x80\xff", "a中\u0100\uffff\ufeff", "a中😀\U0010FFFF"],
+                         ids=["ascii", "one byte", "two bytes", "four bytes"])
+def test_own_escapes_of_a_str_in_each_of_its_forms(alphabet):
+    # Every length up to past the last characters written one at a time,
+    # beside escapes worked out by hand, a UTF-16 unit at a time.
+    def by_hand(text):
+        units = text.encode("utf-16-be")
+        codes = [int.from_bytes(units[i:i + 2], "big") for i in range(0, len(units), 2)]
+        return "".join(chr(c) if c < 0x80 else "\\u%04X" % c for c in codes)
+
+    rng = random.Random(len(alphabet))
+    for length in range(40):
+        text = "".join(rng.choice(alphabet) for _ in range(length))
+        assert uescape.convert(text, escapes="own") == by_hand(text)
+        assert "x".encode("uescape-own") == b"x" and text.encode("uescape-own") == by_hand(text).encode()
