@@ -128,9 +128,9 @@ user=$out/user
 mkdir -p "$user"
 installed=no
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W libuescape1 >/dev/null 2>&1; then
-  if dpkg -i "$runtime" "$development" >"$out/dpkg.log" 2>&1; then
+  if install_packages "$out/dpkg.log" "$runtime" "$development"; then
     installed=yes
-    trap 'dpkg -r libuescape-dev libuescape1 >/dev/null 2>&1 || true' EXIT
+    trap 'remove_packages libuescape-dev libuescape1 >/dev/null 2>&1 || true' EXIT
   fi
 fi
 if [ "$installed" = no ]; then

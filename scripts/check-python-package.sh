@@ -78,9 +78,9 @@ lintian --pedantic -I --display-info "$deb" 2>&1 | grep -v 'root privileges' | s
 
 installed=no
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W "$package" >/dev/null 2>&1; then
-  if dpkg -i "$deb" >"$out/dpkg.log" 2>&1; then
+  if install_packages "$out/dpkg.log" "$deb"; then
     installed=yes
-    trap 'dpkg -r python3-uescape >/dev/null 2>&1 || true' EXIT
+    trap 'remove_packages python3-uescape >/dev/null 2>&1 || true' EXIT
   fi
 fi
 if [ "$installed" = no ]; then

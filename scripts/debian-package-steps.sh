@@ -36,3 +36,29 @@ build_package() {
   find "$1" -type d -exec chmod 0755 {} +
   dpkg-deb --root-owner-group -Zxz --build "$1" "$2" >/dev/null
 }
+
+# Installing and removing packages as root. Another package manager on
+# the machine (an apt-get that a person runs, unattended upgrades) may
+# hold dpkg's lock: apt waits for it, as it can, up to
+# UESCAPE_DPKG_LOCK_WAIT seconds (300 unless set), rather than failing at
+# once, and where the wait runs out says so.
+dpkg_lock_wait=${UESCAPE_DPKG_LOCK_WAIT:-300}
+with_dpkg_lock() {  # with_dpkg_lock LOG apt-get ARGUMENTS...
+  local log=$1
+  shift
+  if DEBIAN_FRONTEND=noninteractive "$@" -o DPkg::Lock::Timeout="$dpkg_lock_wait" >"$log" 2>&1; then
+    return 0
+  fi
+  if grep -q "Could not get lock" "$log"; then
+    echo "dpkg's lock was still held after a wait of $dpkg_lock_wait s: $(grep -m1 'Could not get lock' "$log")" >&2
+  fi
+  return 1
+}
+install_packages() {  # install_packages LOG DEB...
+  local log=$1
+  shift
+  with_dpkg_lock "$log" apt-get install -y --no-install-recommends "$@"
+}
+remove_packages() {  # remove_packages PACKAGE...
+  with_dpkg_lock /dev/null apt-get remove -y "$@"
+}
