@@ -12,6 +12,9 @@
  *                        sanitizer, whose runtime's own allocations must go
  *                        through), pthread_create
  *   UESCAPE_FAIL_AT      N: that call's Nth after main fails (from 1)
+ *   UESCAPE_FAIL_FROM    N: that call's Nth after main fails, and every
+ *                        one after it, on every thread (memory that has run
+ *                        out for good, two threads failing at once)
  *   UESCAPE_FAIL_MODE    eintr: every read and write fails with EINTR once
  *                        before it goes through; short: every read and
  *                        write moves at most half of what it is asked
@@ -43,6 +46,7 @@ static atomic_long counts[CALLS];
 static atomic_long io_calls;
 static int fail_call = -1;
 static long fail_at;
+static long fail_from;
 static int interrupt_io, shorten_io;
 
 static void read_settings(void) {
@@ -53,6 +57,8 @@ static void read_settings(void) {
     if (strcmp(call, names[i]) == 0) fail_call = i;
   }
   fail_at = at ? atol(at) : 0;
+  const char* from = getenv("UESCAPE_FAIL_FROM");
+  fail_from = from ? atol(from) : 0;
   interrupt_io = mode && strcmp(mode, "eintr") == 0;
   shorten_io = mode && strcmp(mode, "short") == 0;
 }
@@ -61,7 +67,7 @@ static void read_settings(void) {
 static int fails(enum Call call) {
   if (!atomic_load(&in_main)) return 0;
   const long n = atomic_fetch_add(&counts[call], 1) + 1;
-  return (int)call == fail_call && n == fail_at;
+  return (int)call == fail_call && (n == fail_at || (fail_from > 0 && n >= fail_from));
 }
 
 static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
