@@ -34,7 +34,8 @@ def convert_file(path):
 
 
 def convert_lines(lines):
-    return ["".join(uescape.convert(line, escapes="own") for line in lines)]
+    # A block's lines in one call: the same escapes as a call a line.
+    return [uescape.convert("".join(lines), escapes="own")]
 
 
 def mixed_lines(size, rng):

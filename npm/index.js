@@ -2,19 +2,10 @@
 // UEscape's page, compiled to WebAssembly. The module is inlined (module.js)
 // and instantiated once, when this one is imported, so that every function
 // is synchronous and nothing needs setting up, in Node.js and in browsers.
-import { moduleBytes } from "./module.js";
+import { header, moduleBytes } from "./module.js";
 
-const OK = 0;
-const OUTPUT_FULL = 1;
-const MALFORMED = -1;
-const BAD_ARGUMENT = -2;
-const NO_MEMORY = -3;
-const WINDOW_ESCAPES = 0x00;
-const OWN_ESCAPES = 0x01;
-const DECODE = 0x02;
-const LINES = 0x40;
-const MORE = 0;
-const FINISH = 1;
+// The library's numbers, as its header defines them.
+const { OK, OUTPUT_FULL, MALFORMED, NO_MEMORY, WINDOW_ESCAPES, OWN_ESCAPES, DECODE, LINES, MORE, FINISH } = header;
 
 function bytesOfBase64(text) {
   const binary = atob(text);
@@ -60,6 +51,48 @@ function allocate(bytes) {
   return address;
 }
 
+// A buffer in the module's memory that is kept and grown as it is needed,
+// so that calls do not allocate and free their own each time.
+class Room {
+  constructor(bytes = 0) {
+    this.address = 0;
+    this.size = 0;
+    if (bytes) this.reserve(bytes);
+  }
+
+  reserve(bytes) {
+    if (bytes <= this.size) return this.address;
+    // What it held is not kept: freed first, so that the module's heap
+    // has it back for the larger buffer.
+    const size = Math.max(bytes, Math.min(this.size * 2, bytes + (64 << 20)));
+    this.free();
+    this.address = allocate(size);
+    this.size = size;
+    return this.address;
+  }
+
+  // Frees a buffer that has grown far past what calls need, so that one
+  // large text does not keep its memory for ever.
+  shrink(most) {
+    if (this.size <= most) return;
+    wasm.free(this.address);
+    this.address = 0;
+    this.size = 0;
+  }
+
+  free() {
+    if (this.address) wasm.free(this.address);
+    this.address = 0;
+    this.size = 0;
+  }
+}
+
+// The counts that the module writes for JavaScript: doubles, exact past
+// 4 GiB.
+function countsAt(address, how) {
+  return new Float64Array(wasm.memory.buffer, address, how);
+}
+
 function modeOf({ escapes = "window", lines = false } = {}) {
   if (escapes !== "window" && escapes !== "own") {
     throw new TypeError(`escapes must be "window" or "own", not ${JSON.stringify(escapes)}`);
@@ -68,19 +101,18 @@ function modeOf({ escapes = "window", lines = false } = {}) {
   return (escapes === "own" ? OWN_ESCAPES : WINDOW_ESCAPES) | (lines ? LINES : 0);
 }
 
-// The input's bytes in the module's memory: a string as UTF-8 (a lone
-// surrogate as U+FFFD, as TextEncoder has it), a Uint8Array as it is.
-function place(text) {
+// The input's bytes, put straight into a buffer in the module's memory: a
+// string encoded there as UTF-8 (a lone surrogate as U+FFFD, as
+// TextEncoder has it), a Uint8Array copied there. Returns their length.
+function place(text, room) {
   if (typeof text === "string") {
-    const room = text.length * 3;
-    const address = allocate(room);
-    const { written } = encoder.encodeInto(text, new Uint8Array(wasm.memory.buffer, address, room));
-    return { address, length: written };
+    const address = room.reserve(text.length * 3);
+    return encoder.encodeInto(text, new Uint8Array(wasm.memory.buffer, address, text.length * 3)).written;
   }
   if (text instanceof Uint8Array) {
-    const address = allocate(text.length);
+    const address = room.reserve(text.length);
     new Uint8Array(wasm.memory.buffer, address, text.length).set(text);
-    return { address, length: text.length };
+    return text.length;
   }
   throw new TypeError("expected a string or a Uint8Array");
 }
@@ -89,24 +121,31 @@ function malformed(offset) {
   return new Error(`not UTF-8 at byte ${offset} (counted from 0)`);
 }
 
+// The buffers of the whole-text calls, kept between calls (up to a size
+// that short texts never reach; a longer text's are freed after it).
+const kKeptBytes = 1 << 20;
+const wholeInput = new Room(4096);
+const wholeOutput = new Room(4096);
+const wholeCounts = allocate(16);
+
 function whole(mode, text) {
-  const input = place(text);
-  let output = 0;
-  let counts = 0;
   try {
-    const room = wasm.output_room(mode, input.length);
-    output = allocate(room);
-    counts = allocate(8);
-    const status = call(() => wasm.convert(mode, input.address, input.length, output, room, counts));
-    const [read, written] = new Uint32Array(wasm.memory.buffer, counts, 2);
+    const length = place(text, wholeInput);
+    // A size_t comes back as a signed 32-bit number: read unsigned. The
+    // room of a text whose escapes would not fit in 4 GiB is SIZE_MAX.
+    const room = wasm.output_room(mode, length) >>> 0;
+    if (room === 0xffffffff) throw outOfMemory(room);
+    const output = wholeOutput.reserve(room);
+    const status = call(() => wasm.convert(mode, wholeInput.address, length, output, room, wholeCounts));
+    const [read, written] = countsAt(wholeCounts, 2);
     if (status === MALFORMED) throw malformed(read);
     if (status === NO_MEMORY) throw outOfMemory(0);
     if (status !== OK) throw new Error(`uescape: status ${status}`);
+    // Decoded straight out of the module's memory into the string.
     return textDecoder.decode(new Uint8Array(wasm.memory.buffer, output, written));
   } finally {
-    wasm.free(input.address);
-    if (output) wasm.free(output);
-    if (counts) wasm.free(counts);
+    wholeInput.shrink(kKeptBytes);
+    wholeOutput.shrink(6 * kKeptBytes);
   }
 }
 
@@ -132,16 +171,27 @@ export const version = (() => {
 for (const mode of [WINDOW_ESCAPES, WINDOW_ESCAPES | LINES, OWN_ESCAPES, DECODE]) call(() => whole(mode, "a"));
 
 const kPieceRoom = 1 << 16;
-const streamsToFree = new FinalizationRegistry((stream) => wasm.stream_free(stream));
+// What a stream holds in the module's memory: the library's stream, and
+// its buffers, made once for the stream and freed with it (at its end, or
+// when it is collected).
+const streamsToFree = new FinalizationRegistry(({ stream, input, output, counts }) => {
+  wasm.stream_free(stream);
+  input.free();
+  wasm.free(output);
+  wasm.free(counts);
+});
 
 // A text in pieces through a stream of the module's: the carry between
 // pieces (inside a character or an escape too) is the module's; a string
 // piece that ends with a surrogate pair's first half keeps it for the next.
 class Pieces {
   constructor(mode) {
-    this.stream = call(() => wasm.stream_new(mode));
-    if (this.stream === 0) throw outOfMemory(0);
-    streamsToFree.register(this, this.stream, this);
+    this.held = { stream: 0, input: new Room(), output: 0, counts: 0 };
+    this.held.stream = call(() => wasm.stream_new(mode));
+    if (this.held.stream === 0) throw outOfMemory(0);
+    this.held.output = allocate(kPieceRoom);
+    this.held.counts = allocate(24);
+    streamsToFree.register(this, this.held, this);
     this.heldSurrogate = "";
     this.decoder = new TextDecoder("utf-8", { ignoreBOM: true });
   }
@@ -158,39 +208,36 @@ class Pieces {
     } else if (!(piece instanceof Uint8Array)) {
       throw new TypeError("expected a string or a Uint8Array");
     }
-    const input = place(piece);
-    const output = allocate(kPieceRoom);
-    const counts = allocate(12);
+    const { stream, input, output, counts } = this.held;
+    const length = place(piece, input);
     let text = "";
-    try {
-      let taken = 0;
-      for (;;) {
-        const status = call(() =>
-          wasm.stream_convert(this.stream, input.address + taken, input.length - taken, output, kPieceRoom, flush, counts));
-        const [took, written, malformedAt] = new Uint32Array(wasm.memory.buffer, counts, 3);
-        taken += took;
-        text += this.decoder.decode(new Uint8Array(wasm.memory.buffer, output, written), { stream: true });
-        if (status === OUTPUT_FULL) continue;
-        if (status === MALFORMED) {
-          wasm.stream_reset(this.stream);
-          throw malformed(malformedAt);
-        }
-        if (status === NO_MEMORY) throw outOfMemory(0);
-        if (status !== OK) throw new Error(`uescape: status ${status}`);
-        return flush === FINISH ? text + this.decoder.decode() : text;
+    let taken = 0;
+    for (;;) {
+      const status = call(() =>
+        wasm.stream_convert(stream, input.address + taken, length - taken, output, kPieceRoom, flush, counts));
+      const [took, written, malformedAt] = countsAt(counts, 3);
+      taken += took;
+      text += this.decoder.decode(new Uint8Array(wasm.memory.buffer, output, written), { stream: true });
+      if (status === OUTPUT_FULL) continue;
+      if (status === MALFORMED) {
+        wasm.stream_reset(stream);
+        throw malformed(malformedAt);
       }
-    } finally {
-      wasm.free(input.address);
-      wasm.free(output);
-      wasm.free(counts);
+      if (status === NO_MEMORY) throw outOfMemory(0);
+      if (status !== OK) throw new Error(`uescape: status ${status}`);
+      return flush === FINISH ? text + this.decoder.decode() : text;
     }
   }
 
   end() {
-    if (!this.stream) return;
+    if (!this.held.stream) return;
     streamsToFree.unregister(this);
-    wasm.stream_free(this.stream);
-    this.stream = 0;
+    const { stream, input, output, counts } = this.held;
+    wasm.stream_free(stream);
+    input.free();
+    wasm.free(output);
+    wasm.free(counts);
+    this.held.stream = 0;
   }
 }
 

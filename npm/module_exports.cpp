@@ -19,14 +19,18 @@ UESCAPE_JS_EXPORT(output_room) std::size_t OutputRoom(unsigned mode, std::size_t
   return uescape_output_room(mode, length);
 }
 
+// Counts go to JavaScript as doubles, which a Float64Array reads: exact
+// for every count below 2^53, past 4 GiB too (a stream's offsets are
+// 64-bit), where 32 bits would wrap.
+using Count = double;
+
 // One call; `counts` gets the bytes read (or the offset of the first bad
 // one) and the bytes written.
 UESCAPE_JS_EXPORT(convert)
-int Convert(unsigned mode, const char* input, std::size_t length, char* output, std::size_t room,
-            std::uint32_t* counts) {
+int Convert(unsigned mode, const char* input, std::size_t length, char* output, std::size_t room, Count* counts) {
   const uescape_result result = uescape_convert(mode, input, length, output, room);
-  counts[0] = static_cast<std::uint32_t>(result.read);
-  counts[1] = static_cast<std::uint32_t>(result.written);
+  counts[0] = static_cast<Count>(result.read);
+  counts[1] = static_cast<Count>(result.written);
   return result.status;
 }
 
@@ -47,15 +51,15 @@ UESCAPE_JS_EXPORT(stream_new) uescape_stream* StreamNew(unsigned mode) {
 // UESCAPE_MALFORMED, the first bad byte's offset in the text.
 UESCAPE_JS_EXPORT(stream_convert)
 int StreamConvert(uescape_stream* stream, const char* input, std::size_t length, char* output, std::size_t room,
-                  int flush, std::uint32_t* counts) {
+                  int flush, Count* counts) {
   stream->next_in = input;
   stream->avail_in = length;
   stream->next_out = output;
   stream->avail_out = room;
   const int status = uescape_stream_convert(stream, flush);
-  counts[0] = static_cast<std::uint32_t>(length - stream->avail_in);
-  counts[1] = static_cast<std::uint32_t>(room - stream->avail_out);
-  counts[2] = static_cast<std::uint32_t>(stream->malformed_at);
+  counts[0] = static_cast<Count>(length - stream->avail_in);
+  counts[1] = static_cast<Count>(room - stream->avail_out);
+  counts[2] = static_cast<Count>(stream->malformed_at);
   return status;
 }
 

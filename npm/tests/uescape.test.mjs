@@ -102,6 +102,42 @@ test("a stream cut at every place gives the whole text's escapes", async () => {
                        { message: /not UTF-8 at byte 1 / });
 });
 
+test("a stream's last piece gives what convert gives, a lone surrogate at its very end too", async () => {
+  const cases = [
+    [["a\uD83D"], {}, "\\u00E2\\u4DFF"],
+    [["a\uD83D"], { escapes: "own" }, "a\\uFFFD"],
+    [["a", "\uD83D"], { escapes: "own" }, "a\\uFFFD"],
+    [["a\uD83D", "\uDE00"], { escapes: "own" }, "a\\uD83D\\uDE00"],
+  ];
+  for (const [pieces, options, expected] of cases) {
+    assert.equal(convert(pieces.join(""), options), expected);
+    assert.equal(await through(new ConvertStream(options), pieces), expected);
+  }
+});
+
+test("a stream's malformed offset is exact past 4 GiB", async () => {
+  // The module's own calls, as the package makes them, on a stream that
+  // has taken 5 GiB already: its count of what it took is set rather
+  // than fed, and the next piece has a bad second byte.
+  const { header, moduleBytes } = await import(new URL("../node_modules/uescape/module.js", import.meta.url));
+  const stop = () => { throw new Error("stopped"); };
+  const { instance } = await WebAssembly.instantiate(Buffer.from(moduleBytes, "base64"), {
+    wasi_snapshot_preview1: new Proxy({}, { get: () => stop }),
+  });
+  const wasm = instance.exports;
+  wasm._initialize();
+  const taken = 5n << 30n;
+  const stream = wasm.stream_new(header.OWN_ESCAPES);
+  // uescape_stream on wasm32: next_in and avail_in, 4 bytes each, then total_in.
+  new BigUint64Array(wasm.memory.buffer, stream + 8, 1)[0] = taken;
+  const input = wasm.alloc(2);
+  new Uint8Array(wasm.memory.buffer, input, 2).set([0x61, 0xff]);
+  const output = wasm.alloc(64);
+  const counts = wasm.alloc(24);
+  assert.equal(wasm.stream_convert(stream, input, 2, output, 64, header.MORE, counts), header.MALFORMED);
+  assert.equal(new Float64Array(wasm.memory.buffer, counts, 3)[2], Number(taken) + 1);
+});
+
 test("memory that WebAssembly cannot grow to is a RangeError", () => {
   // Escapes of 720 MB would need more than the module's 4 GiB.
   const big = new Uint8Array(720 << 20).fill(0x61);
