@@ -336,3 +336,107 @@ TEST(Library, StreamsOnManyThreadsAreIndependent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Feeds `input` to a stream, its output taken `room` bytes at a time
+// (where the room runs out, some of it stays pending in the stream).
+std::string Feed(uescape_stream& stream, std::string_view input, int flush, std::size_t room, int* status) {
+  std::string output;
+  std::vector<char> buffer(room);
+  stream.next_in = input.data();
+  stream.avail_in = input.size();
+  for (int calls = 0; calls < 10000; ++calls) {
+    stream.next_out = buffer.data();
+    stream.avail_out = buffer.size();
+    *status = uescape_stream_convert(&stream, flush);
+    output.append(buffer.data(), buffer.size() - stream.avail_out);
+    // With little room, stop while output is pending: the state saved
+    // must hold it.
+    if (*status != UESCAPE_OUTPUT_FULL || (room < 16 && stream.avail_in == 0)) break;
+  }
+  return output;
+}
+
+std::string Saved(const uescape_stream& stream) {
+  std::string saved(uescape_stream_save(&stream, nullptr, 0), '\0');
+  EXPECT_EQ(uescape_stream_save(&stream, saved.data(), saved.size()), saved.size());
+  return saved;
+}
+
+}  // namespace
+
+TEST(Library, AStreamSavedAndLoadedGoesOnWhereItWas) {
+  const struct {
+    unsigned mode;
+    std::string text;
+  } cases[] = {
+      {kWindow, "Ab1 \r\n中😀é\\u4E2D\r"},
+      {kWindow | kLines, "Ab\r\n\n中😀\r"},
+      {kOwn, "key = 中文😀\r\n"},
+      {kWindow | kGbk, Hex("d6d0 41 0d 0a b0a1 0d")},
+      {kWindow | kGbk | kLines, Hex("41 0d 0a 0d d6d0 0d")},
+      {kOwn | kGbk, Hex("d6d0 80 41 b0a1")},
+      {kDecode, "x\\uD83D\\uDE00\\u4E2D\\\\u12\\u6587"},
+      {kDecode | kToGbk, "\\u4E2D\\u20AC\\uD83D"},
+  };
+  for (const auto& [mode, text] : cases) {
+    const Converted whole = OneCall(mode, text);
+    ASSERT_EQ(whole.status, UESCAPE_OK);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      for (const std::size_t room : {std::size_t{3}, std::size_t{4096}}) {
+        uescape_stream first{};
+        uescape_stream second{};
+        ASSERT_EQ(uescape_stream_init(&first, mode), UESCAPE_OK);
+        ASSERT_EQ(uescape_stream_init(&second, mode), UESCAPE_OK);
+        int status;
+        std::string output = Feed(first, std::string_view(text).substr(0, cut), UESCAPE_MORE, room, &status);
+        const std::string saved = Saved(first);
+        uescape_stream_end(&first);
+        ASSERT_EQ(uescape_stream_load(&second, saved.data(), saved.size()), UESCAPE_OK);
+        EXPECT_EQ(second.total_in, cut);
+        output += Feed(second, std::string_view(text).substr(cut), UESCAPE_FINISH, 4096, &status);
+        EXPECT_EQ(status, UESCAPE_OK);
+        EXPECT_EQ(ToHex(output), ToHex(whole.bytes)) << "mode " << mode << ", cut at " << cut << ", room " << room;
+        uescape_stream_end(&second);
+      }
+    }
+  }
+}
+
+TEST(Library, AStreamLoadsNoStateButOneItCouldHaveSaved) {
+  uescape_stream own{};
+  uescape_stream decoding{};
+  ASSERT_EQ(uescape_stream_init(&own, kOwn), UESCAPE_OK);
+  ASSERT_EQ(uescape_stream_init(&decoding, kDecode), UESCAPE_OK);
+  int status;
+  EXPECT_EQ(Feed(own, "ab\xe4\xb8", UESCAPE_MORE, 4096, &status), "ab");
+  const std::string saved = Saved(own);
+  std::vector<std::string> bad = {"", saved.substr(0, saved.size() - 1), saved + "x", Saved(decoding)};
+  // The mark, the major version and the mode, each byte changed.
+  for (std::size_t at = 0; at < std::string_view("uescape-stream").size() + 1 + 4; ++at) {
+    std::string changed = saved;
+    changed[at] = static_cast<char>(changed[at] ^ 0x40);
+    bad.push_back(changed);
+  }
+  uescape_stream other{};
+  ASSERT_EQ(uescape_stream_init(&other, kOwn), UESCAPE_OK);
+  EXPECT_EQ(Feed(other, "xy", UESCAPE_MORE, 4096, &status), "xy");
+  for (const std::string& state : bad) {
+    EXPECT_EQ(uescape_stream_load(&other, state.data(), state.size()), UESCAPE_BAD_ARGUMENT) << ToHex(state);
+  }
+  // Refused, the stream is as it was.
+  EXPECT_EQ(other.total_in, 2u);
+  EXPECT_EQ(Feed(other, "z", UESCAPE_FINISH, 4096, &status), "z");
+  EXPECT_EQ(uescape_stream_load(nullptr, saved.data(), saved.size()), UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(uescape_stream_save(nullptr, nullptr, 0), 0u);
+  // Loaded, the stream goes on from the first's text: its counts, and
+  // the character cut short.
+  ASSERT_EQ(uescape_stream_load(&other, saved.data(), saved.size()), UESCAPE_OK);
+  EXPECT_EQ(Feed(other, "\xad\xff", UESCAPE_FINISH, 4096, &status), "\\u4E2D");
+  EXPECT_EQ(status, UESCAPE_MALFORMED);
+  EXPECT_EQ(other.malformed_at, 5u);
+  uescape_stream_end(&own);
+  uescape_stream_end(&decoding);
+  uescape_stream_end(&other);
+}
