@@ -6,8 +6,9 @@
 # of code page 936 and of UTF-8 (mixed, all-ASCII and all-Chinese), on one
 # core and on all, the window's escapes and own escapes, beside a bare
 # lookup loop, the window's conversion, uconv and Python, with the C
-# library's one call and stream; last, the Python module and the npm
-# package beside what Python and JavaScript offer.
+# library's one call and stream; last, the Python module (and the README's
+# Dask example, with one worker and with two) and the npm package beside
+# what Python and JavaScript offer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
@@ -31,7 +32,9 @@ UESCAPE_SOURCE_DIR=$PWD PIP_NO_INDEX=1 /usr/bin/python3 -m pip wheel --no-build-
 /usr/bin/python3 -m zipfile -e build/bench-python/wheel/uescape-*.whl build/bench-python/site
 rm -rf python/build python/uescape.egg-info
 PYTHONPATH=build/bench-python/site /usr/bin/python3 bench/python_bench.py build/release/cli/uescape-cli
-echo "== the npm package on 16 MiB of mixed text, beside the native filter and a plain JavaScript loop"
+echo "== the README's Dask example at scale, with one worker process and with two"
+PYTHONPATH=build/bench-python/site /usr/bin/python3 bench/dask_bench.py
+echo "== the npm package on 16 MiB of mixed text, beside V8's floors, the native filter and a plain JavaScript loop"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)" --target uescape_npm_package >/dev/null
 node bench/node_bench.mjs build/web/npm/package build/release/cli/uescape-cli

@@ -34,7 +34,10 @@ b'\\\\u4E2D\\\\u6587'
 
 so that ``open(path, "w", encoding="uescape-own")`` writes escapes as the
 text comes. A ``str`` is read as UTF-8, as the filter reads it; ``bytes``
-are UTF-8 or, with ``encoding="gbk"``, code page 936. Input that is not in
+are UTF-8 or, with ``encoding="gbk"``, code page 936 (the other names that
+the filter takes for the two are taken too, in any case: ``"utf8"``,
+``"gb2312"``, ``"cp936"``...; ``"gb18030"``, GBK's four-byte superset, is
+not read). Input that is not in
 its encoding raises ``UnicodeDecodeError`` (a ``ValueError``) that names
 the offset of its first bad byte. The conversions release the GIL, and
 every function and object is safe to use from many threads.
@@ -57,7 +60,8 @@ class Converter:
     character too): ``convert(piece)`` for each piece, then ``finish()``.
     The pieces give the same escapes as the whole text given to
     ``convert``. After ``finish()``, or after an error, it is ready for the
-    next text.
+    next text. It pickles with what it holds of its text, so that the rest
+    can be converted in another process.
 
     >>> converter = Converter(escapes="own")
     >>> converter.convert("中".encode()[:2]) + converter.convert("中".encode()[2:]) + converter.finish()
@@ -82,7 +86,8 @@ class Converter:
 
 class Decoder:
     """Decodes escapes that come in pieces, cut anywhere (inside an escape
-    too): ``decode(piece)`` for each piece, then ``finish()``.
+    too): ``decode(piece)`` for each piece, then ``finish()``. It pickles
+    with what it holds of its text.
 
     >>> decoder = Decoder()
     >>> decoder.decode("\\\\u4E") + decoder.decode("2D") + decoder.finish()
