@@ -2,7 +2,9 @@
 """The README's Dask example at scale, with one worker process and with
 two, on this machine: own escapes of a folder of 64 files of 1 MiB each,
 a file a task, and of one file of 64 MiB read in blocks of 4 MiB of whole
-lines (dask.bag.read_text), each written back as the filter writes it.
+lines (dask.bag.read_text), each written back as the filter writes it;
+and, to show what the lines cost, the same blocks read as bytes
+(dask.bytes.read_bytes with a line feed as the delimiter).
 Prints MB/s of the input's UTF-8, the best of three, beside one call of
 uescape.convert in this process on the same bytes.
 
@@ -16,7 +18,9 @@ import shutil
 import tempfile
 import time
 
+import dask
 import dask.bag
+import dask.bytes
 from dask.distributed import Client, LocalCluster, wait
 
 import uescape
@@ -99,8 +103,19 @@ def main():
                     with open(big + ".escaped", "w", encoding="ascii", newline="") as file:
                         file.writelines(blocks)
 
+                def blocks_of_bytes():
+                    # The same blocks of whole lines as bytes, not cut into
+                    # a list of lines first.
+                    _, blocks = dask.bytes.read_bytes(big, delimiter=b"\n", blocksize="4MiB")
+                    converted = [dask.delayed(uescape.convert)(block, escapes="own") for block in blocks[0]]
+                    parts = client.compute(converted)
+                    wait(parts, timeout=TIMEOUT)
+                    with open(big + ".escaped", "w", encoding="ascii", newline="") as file:
+                        file.writelines(client.gather(parts))
+
                 for name, what in [(f"a folder of 64 files, {workers} worker(s)", folder_of_files),
-                                   (f"one file in blocks of lines, {workers} worker(s)", blocks_of_lines)]:
+                                   (f"one file in blocks of lines (read_text), {workers} worker(s)", blocks_of_lines),
+                                   (f"the same blocks as bytes (read_bytes), {workers} worker(s)", blocks_of_bytes)]:
                     print(f"| {name:<58} | {size / best(what) / 1e6:8.1f} |")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
