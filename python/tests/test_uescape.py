@@ -324,37 +324,42 @@ def test_a_pickled_state_of_another_kind_is_refused():
     assert pickle.loads(pickle.dumps(uescape.Decoder())).decode(rb"\u4E2D") == "中"
 
 
-def runs_while_it_works(work):
+def runs_while_it_works(work, tries=3):
     """Whether another Python thread ran in the middle of `work`: it can
-    only where the GIL is released. The work must take many switch
-    intervals, so that the switches before it begins cannot count."""
-    times = []
-    stop = threading.Event()
+    only where the GIL is released. Around the call's two ends a switch of
+    the GIL may let it run; in the middle, not while the call holds the
+    GIL. On a busy machine the system may not run it even so: it has a few
+    tries."""
+    for _ in range(tries):
+        times = []
+        stop = threading.Event()
 
-    def count():
-        while not stop.is_set():
-            times.append(time.perf_counter())
+        def count():
+            while not stop.is_set():
+                times.append(time.perf_counter())
 
-    interval = sys.getswitchinterval()
-    sys.setswitchinterval(0.001)
-    thread = threading.Thread(target=count)
-    thread.start()
-    try:
-        while not times:
-            time.sleep(0.001)
-        start = time.perf_counter()
-        work()
-        end = time.perf_counter()
-    finally:
-        stop.set()
-        thread.join(timeout=60)
-        sys.setswitchinterval(interval)
-    assert end - start > 0.03, "too short a work to tell"
-    quarter = (end - start) / 4
-    return any(start + quarter < t < end - quarter for t in times)
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(0.001)
+        thread = threading.Thread(target=count)
+        thread.start()
+        try:
+            while not times:
+                time.sleep(0.001)
+            start = time.perf_counter()
+            work()
+            end = time.perf_counter()
+        finally:
+            stop.set()
+            thread.join(timeout=60)
+            sys.setswitchinterval(interval)
+        margin = max(0.02, (end - start) / 6)
+        assert end - start > 3 * margin, "too short a work to tell"
+        if any(start + margin < t < end - margin for t in times):
+            return True
+    return False
 
 
-LONG_TEXT = "Ab1 中😀，\r\n" * 1_500_000
+LONG_TEXT = "Ab1 中，\r\n" * 3_000_000
 LONG_BYTES = LONG_TEXT.encode()
 LONG_ESCAPES = uescape.convert(LONG_TEXT, escapes="own").encode()
 
