@@ -69,7 +69,10 @@ PyObject* StreamNew(PyTypeObject* type, PyObject* arguments, PyObject* keywords)
 void StreamDealloc(StreamObject* self) {
   uescape_stream_end(&self->stream);
   delete self->mutex;
-  Py_TYPE(self)->tp_free(reinterpret_cast<PyObject*>(self));
+  // An instance of a heap type holds a reference to its type.
+  PyTypeObject* const type = Py_TYPE(self);
+  type->tp_free(reinterpret_cast<PyObject*>(self));
+  Py_DECREF(type);
 }
 
 // feed(piece, finish, as_bytes): the output that the piece decides (None
