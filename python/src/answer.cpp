@@ -40,7 +40,7 @@ bool Answer::Reserve(std::size_t bytes, Placement placement) {
 bool Answer::Grow(std::size_t bytes) {
   char* const grown = static_cast<char*>(std::realloc(heap_, bytes));
   if (grown == nullptr) return false;
-  if (heap_ == nullptr && data_ == small_) std::memcpy(grown, small_, kSmall);
+  if (heap_ == nullptr && data_ == small_) std::memcpy(grown, small_, bytes < kSmall ? bytes : kSmall);
   heap_ = data_ = grown;
   room_ = bytes;
   return true;
