@@ -23,46 +23,13 @@ char* PutEscapeOfUnit(std::uint32_t unit, char* out) {
   return out + sizeof escape;
 }
 
-// How many of the 16 bytes at `bytes` are ASCII before the first that is
-// not: 16 at once where the processor compares them so (SSE2, WebAssembly
-// SIMD), two words of eight in plain C++ elsewhere.
-inline std::size_t AsciiBytesOf16(const unsigned char* bytes) {
-#if defined(UESCAPE_SSE2_BLOCKS)
-  const auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
-  return high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
-#elif defined(UESCAPE_WASM_SIMD_BLOCKS)
-  const auto high = static_cast<unsigned>(wasm_i8x16_bitmask(wasm_v128_load(bytes)));
-  return high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
-#else
-  for (std::size_t word = 0; word < 16; word += 8) {
-    std::uint64_t value;
-    std::memcpy(&value, bytes + word, sizeof value);
-    const std::uint64_t high = value & 0x8080808080808080u;
-    if (high == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) {
-      return word + static_cast<std::size_t>(std::countr_zero(high)) / 8;
-    } else {
-      std::size_t at = word;
-      while (bytes[at] < kFirstAbove) ++at;
-      return at;
-    }
-  }
-  return 16;
-#endif
-}
-
-// Copies the ASCII bytes at `at` as they stand, 16 at a time where 16 are
-// left (stored whole: the output has room for it); stops at the first
-// byte that is not ASCII.
+// Copies the ASCII bytes at `at` as they stand; stops at the first byte
+// that is not ASCII.
 inline void CopyAscii(const unsigned char* bytes, std::size_t size, std::size_t& at, char*& out) {
-  while (size - at >= 16) {
-    const std::size_t ascii = AsciiBytesOf16(bytes + at);
-    std::memcpy(out, bytes + at, 16);
-    at += ascii;
-    out += ascii;
-    if (ascii != 16) return;
-  }
-  while (at < size && bytes[at] < kFirstAbove) *out++ = static_cast<char>(bytes[at++]);
+  const std::size_t ascii = simd::Kernels().asciiPrefix(bytes + at, size - at);
+  std::memcpy(out, bytes + at, ascii);
+  at += ascii;
+  out += ascii;
 }
 
 }  // namespace
