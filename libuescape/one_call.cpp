@@ -1,10 +1,12 @@
 // The library's calls that keep no state: a whole text in one call, the
-// room it needs, the version and what the statuses mean.
+// room it needs, the version, the SIMD target in use and what the
+// statuses mean.
 #include <string_view>
 
 #include "libuescape/allocation_failure.h"
 #include "libuescape/mode.h"
 #include "libuescape/uescape.h"
+#include "simd/simd_targets.h"
 
 #ifndef UESCAPE_VERSION_TEXT
 #error "UESCAPE_VERSION_TEXT: the version of the top-level CMakeLists.txt"
@@ -29,6 +31,9 @@ const char* uescape_status_text(int status) {
 }
 
 const char* uescape_version(void) { return UESCAPE_VERSION_TEXT; }
+
+// The target's name is a string literal of the target table's.
+const char* uescape_simd_target(void) { return uescape::simd::ChosenTarget().data(); }
 
 size_t uescape_output_room(unsigned mode, size_t input_length) {
   const std::optional<Mode> chosen = ModeOf(mode);

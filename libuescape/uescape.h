@@ -54,9 +54,9 @@ extern "C" {
 #endif
 
 /* The version of this header. uescape_version() gives the library's. */
-#define UESCAPE_VERSION "1.0.0"
+#define UESCAPE_VERSION "1.1.0"
 #define UESCAPE_VERSION_MAJOR 1
-#define UESCAPE_VERSION_MINOR 0
+#define UESCAPE_VERSION_MINOR 1
 #define UESCAPE_VERSION_PATCH 0
 
 /* ---- Modes: what a call does, as flags or'ed together ----------------- */
@@ -92,6 +92,15 @@ UESCAPE_API const char* uescape_status_text(int status);
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
 UESCAPE_API const char* uescape_version(void);
+
+/* The SIMD target that the conversions run on: the best that this
+ * processor runs ("avx512", "avx2", "sse4", "ssse3" on x86-64, "simd128" in
+ * WebAssembly, "portable" everywhere), chosen once, when the library is
+ * loaded; or the one that the environment variable UESCAPE_SIMD names,
+ * where this processor runs it (the library ignores any other value; the
+ * filter uescape-cli refuses it). Every target gives the same bytes.
+ * Since 1.1. */
+UESCAPE_API const char* uescape_simd_target(void);
 
 /* ---- One call over a whole text --------------------------------------- */
 

@@ -1,8 +1,8 @@
 """Builds the extension uescape._uescape from the project's own sources:
 the library's face (libuescape), the code page 936 side and the engine,
 compiled in, so that the module needs nothing else at run time. The
-headers of pybind11 and utfcpp come from the system (Debian: pybind11-dev,
-libutfcpp-dev); nothing is downloaded."""
+headers of pybind11, utfcpp and Highway come from the system (Debian:
+pybind11-dev, libutfcpp-dev, libhwy-dev); nothing is downloaded."""
 import os
 import re
 import sys
@@ -26,7 +26,7 @@ with open(os.path.join(project, "CMakeLists.txt"), encoding="utf-8") as cmake:
 
 sources = [os.path.join("src", "uescape_module.cpp")]
 sources += [relative("libuescape", name) for name in ("mode.cpp", "one_call.cpp", "stream.cpp")]
-for folder in ("cp936", "engine", "common"):
+for folder in ("cp936", "engine", "common", "simd"):
     sources += sorted(relative(folder, os.path.basename(path)) for path in glob(os.path.join(project, folder, "*.cpp"))
                       if not path.endswith("_generator.cpp"))
 
@@ -54,7 +54,7 @@ setup(
         "uescape._uescape",
         sources=sources,
         include_dirs=include_dirs,
-        define_macros=[("UESCAPE_STATIC", None), ("UESCAPE_VERSION_TEXT", f'"{version}"')],
+        define_macros=[("UESCAPE_STATIC", None), ("HWY_COMPILE_ALL_ATTAINABLE", None), ("UESCAPE_VERSION_TEXT", f'"{version}"')],
         extra_compile_args=compile_args,
         extra_link_args=link_args,
         language="c++",

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "simd/simd_targets.h"
 #include "tests/support/byte_strings.h"
 #include "tests/support/literal_escape_decoding.h"
 #include "tests/support/literal_own_escapes.h"
@@ -272,6 +274,14 @@ TEST(Library, RefusesBadArguments) {
   EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, UESCAPE_VERSION_MAJOR, sizeof stream - 8),
             UESCAPE_BAD_VERSION);
   EXPECT_STREQ(uescape_version(), UESCAPE_VERSION);
+  // The SIMD target is the one UESCAPE_SIMD forces, or else the best this
+  // processor runs.
+  const char* const forced = std::getenv("UESCAPE_SIMD");
+  if (forced != nullptr && *forced != '\0') {
+    EXPECT_STREQ(uescape_simd_target(), forced);
+  } else {
+    EXPECT_EQ(std::string(uescape_simd_target()), uescape::simd::AvailableTargets().front());
+  }
   EXPECT_STREQ(uescape_status_text(UESCAPE_NO_MEMORY), "out of memory");
   EXPECT_STREQ(uescape_status_text(42), "unknown status");
 }
