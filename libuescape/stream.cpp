@@ -166,7 +166,10 @@ extern "C" {
 int uescape_stream_init_version(uescape_stream* stream, unsigned mode, int header_major, size_t stream_size) {
   if (header_major != UESCAPE_VERSION_MAJOR || stream_size != sizeof(uescape_stream)) return UESCAPE_BAD_VERSION;
   const std::optional<Mode> chosen = ModeOf(mode);
-  if (stream == nullptr || !chosen) return UESCAPE_BAD_ARGUMENT;
+  // An allocator is a pair: memory from one must go back to the other.
+  if (stream == nullptr || !chosen || (stream->alloc == nullptr) != (stream->free == nullptr)) {
+    return UESCAPE_BAD_ARGUMENT;
+  }
   stream->state = nullptr;
   stream->total_in = stream->total_out = stream->malformed_at = 0;
   const std::size_t pendingRoom = PendingRoom(chosen->Converter());

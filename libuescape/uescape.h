@@ -144,8 +144,9 @@ typedef struct uescape_stream {
   uint64_t malformed_at;
 
   /* The allocator, or NULL for malloc() and free(); set before
-     uescape_stream_init(). `opaque` is handed to both; `alloc` returns
-     memory aligned for any object, as malloc() does, or NULL. */
+     uescape_stream_init(), both or neither (a stream with one alone is
+     refused: UESCAPE_BAD_ARGUMENT). `opaque` is handed to both; `alloc`
+     returns memory aligned for any object, as malloc() does, or NULL. */
   void* (*alloc)(void* opaque, size_t size);
   void (*free)(void* opaque, void* address);
   void* opaque;
@@ -157,7 +158,8 @@ typedef struct uescape_stream {
  * tens of kilobytes, through `alloc`) and sets the counts to 0. The
  * pointers and counts of input and output are the caller's to set before
  * each call of uescape_stream_convert(). Returns UESCAPE_OK,
- * UESCAPE_BAD_ARGUMENT, UESCAPE_NO_MEMORY (the stream then holds nothing
+ * UESCAPE_BAD_ARGUMENT (also for an allocator of `alloc` or `free`
+ * alone), UESCAPE_NO_MEMORY (the stream then holds nothing
  * to end), or UESCAPE_BAD_VERSION where the header the program was built
  * with is not of this library's major version or its stream is of another
  * size. */

@@ -268,9 +268,12 @@ TEST(Library, RefusesBadArguments) {
   EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_BAD_ARGUMENT);  // ended
   uescape_stream_end(&stream);                                                     // twice: nothing happens
 
-  // A header of another major version, or a stream of another size.
-  EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, UESCAPE_VERSION_MAJOR + 1, sizeof stream),
-            UESCAPE_BAD_VERSION);
+  // A header of another major version, newer or older, or a stream of
+  // another size.
+  for (const int major : {UESCAPE_VERSION_MAJOR + 1, UESCAPE_VERSION_MAJOR - 1, 0}) {
+    EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, major, sizeof stream), UESCAPE_BAD_VERSION) << major;
+    EXPECT_EQ(stream.state, nullptr);
+  }
   EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, UESCAPE_VERSION_MAJOR, sizeof stream - 8),
             UESCAPE_BAD_VERSION);
   EXPECT_STREQ(uescape_version(), UESCAPE_VERSION);
@@ -326,6 +329,92 @@ TEST(Library, AStreamAllocatesThroughItsAllocatorAndSaysWhenItFails) {
       EXPECT_EQ(counts.frees, counts.allocations - 1);
     }
   }
+}
+
+// An allocator is a pair: a stream with only one of the two is refused,
+// and nothing is allocated through the one that is there.
+TEST(Library, AStreamRefusesHalfAnAllocator) {
+  static int calls;
+  calls = 0;
+  auto allocate = [](void*, std::size_t size) -> void* {
+    ++calls;
+    return std::malloc(size);
+  };
+  auto release = [](void*, void* address) {
+    ++calls;
+    std::free(address);
+  };
+  uescape_stream onlyAlloc{};
+  onlyAlloc.alloc = allocate;
+  EXPECT_EQ(uescape_stream_init(&onlyAlloc, kWindow), UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(onlyAlloc.state, nullptr);
+  uescape_stream_end(&onlyAlloc);
+  uescape_stream onlyFree{};
+  onlyFree.free = release;
+  EXPECT_EQ(uescape_stream_init(&onlyFree, kWindow), UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(onlyFree.state, nullptr);
+  uescape_stream_end(&onlyFree);
+  EXPECT_EQ(calls, 0);
+}
+
+// Code page 936 with lines: a CR that ends a piece waits for what follows
+// it, which may be a long run that the room of its own length must hold.
+TEST(Library, AStreamHoldsACarriageReturnAtAPiecesEnd) {
+  const unsigned mode = kGbk | kLines;
+  const std::string rest(100000, 'b');
+  const Converted whole = OneCall(mode, "b\r" + rest);
+  ASSERT_EQ(whole.status, UESCAPE_OK);
+  // "b" and "\r" and the 100,000 b, each an escape, then the line's LF.
+  ASSERT_EQ(whole.bytes.size(), 600013u);
+
+  uescape_stream stream{};
+  ASSERT_EQ(uescape_stream_init(&stream, mode), UESCAPE_OK);
+  std::string first(uescape_output_room(mode, 2), '\0');
+  stream.next_in = "b\r";
+  stream.avail_in = 2;
+  stream.next_out = first.data();
+  stream.avail_out = first.size();
+  ASSERT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_OK);
+  EXPECT_EQ(stream.avail_in, 0u);
+  EXPECT_EQ(stream.total_in, 2u);
+  first.resize(first.size() - stream.avail_out);
+  // The room the next piece asks for, not a byte more: the CR held back
+  // must fit in it, or the stream asks for more room; never past it.
+  const std::size_t room = uescape_output_room(mode, rest.size());
+  std::vector<char> buffer(room + 64, '\x55');
+  std::string output = first;
+  stream.next_in = rest.data();
+  stream.avail_in = rest.size();
+  int status;
+  do {
+    stream.next_out = buffer.data();
+    stream.avail_out = room;
+    status = uescape_stream_convert(&stream, UESCAPE_FINISH);
+    output.append(buffer.data(), room - stream.avail_out);
+  } while (status == UESCAPE_OUTPUT_FULL);
+  EXPECT_EQ(status, UESCAPE_OK);
+  for (std::size_t i = room; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '\x55') << "written past the room at " << i;
+  EXPECT_EQ(output, whole.bytes);
+  EXPECT_EQ(stream.total_in, 2u + rest.size());
+  EXPECT_EQ(stream.total_out, whole.bytes.size());
+  uescape_stream_end(&stream);
+
+  // Every byte given is counted as taken, the held CR too.
+  ASSERT_EQ(uescape_stream_init(&stream, mode), UESCAPE_OK);
+  char out[256];
+  stream.next_in = "ab\r";
+  stream.avail_in = 3;
+  stream.next_out = out;
+  stream.avail_out = sizeof out;
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_OK);
+  EXPECT_EQ(stream.avail_in, 0u);
+  EXPECT_EQ(stream.total_in, 3u);
+  stream.next_in = "\nc";
+  stream.avail_in = 2;
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_FINISH), UESCAPE_OK);
+  EXPECT_EQ(stream.total_in, 5u);
+  EXPECT_EQ(std::string(out, sizeof out - stream.avail_out), OneCall(mode, "ab\r\nc").bytes);
+  uescape_stream_end(&stream);
 }
 
 // Streams on many threads at once, each its own, over the shared tables
