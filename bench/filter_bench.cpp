@@ -39,8 +39,8 @@
 #include <vector>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/piece_conversion.h"
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/piece_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 #include "engine/convert_text.h"
 #include "engine/escape_lookup.h"
 #include "simd/simd_targets.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp936/piece_conversion.h"
+#include "conversions/piece_conversion.h"
 
 namespace uescape::cli {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "cp936/piece_conversion.h"
+#include "conversions/piece_conversion.h"
 
 namespace uescape::library {
 

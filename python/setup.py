@@ -26,7 +26,7 @@ with open(os.path.join(project, "CMakeLists.txt"), encoding="utf-8") as cmake:
 
 sources = [os.path.join("src", "uescape_module.cpp")]
 sources += [relative("libuescape", name) for name in ("mode.cpp", "one_call.cpp", "stream.cpp")]
-for folder in ("cp936", "engine", "common", "simd"):
+for folder in ("conversions", "cp936", "engine", "common", "simd"):
     sources += sorted(relative(folder, os.path.basename(path)) for path in glob(os.path.join(project, folder, "*.cpp"))
                       if not path.endswith("_generator.cpp"))
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/literal_escape_decoding.h"
 

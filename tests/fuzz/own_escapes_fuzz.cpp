@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "cp936/escape_decoding.h"
-#include "cp936/own_escape_conversion.h"
+#include "conversions/escape_decoding.h"
+#include "conversions/own_escapes.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/literal_own_escapes.h"
 

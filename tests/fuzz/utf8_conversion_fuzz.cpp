@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/utf8_through_code_page_936.h"
 

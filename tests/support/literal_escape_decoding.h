@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/escape_decoding.h"
-#include "cp936/utf8_sequence.h"
+#include "conversions/escape_decoding.h"
+#include "conversions/utf8_sequence.h"
 
 namespace uescape::testing {
 

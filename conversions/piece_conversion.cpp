@@ -1,4 +1,4 @@
-#include "cp936/piece_conversion.h"
+#include "conversions/piece_conversion.h"
 
 namespace uescape {
 

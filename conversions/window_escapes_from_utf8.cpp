@@ -1,11 +1,11 @@
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 
 #include <bit>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/utf8_block_scan.h"
-#include "cp936/utf8_sequence.h"
+#include "conversions/utf8_blocks.h"
+#include "conversions/utf8_sequence.h"
 #include "engine/character_units.h"
 
 namespace uescape {

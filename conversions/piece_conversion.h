@@ -11,9 +11,9 @@
 #include <optional>
 #include <string_view>
 
-#include "cp936/escape_decoding.h"
-#include "cp936/own_escape_conversion.h"
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/escape_decoding.h"
+#include "conversions/own_escapes.h"
+#include "conversions/window_escapes_from_utf8.h"
 #include "engine/streaming_conversion.h"
 
 namespace uescape {

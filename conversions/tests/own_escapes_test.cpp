@@ -2,7 +2,7 @@
 // every code point and every code page 936 character, every ill-formed
 // form, wherever it falls in a block and wherever a cut falls; and
 // decoding them gives the text back.
-#include "cp936/own_escape_conversion.h"
+#include "conversions/own_escapes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 #include "tests/support/byte_strings.h"
 #include "tests/support/literal_own_escapes.h"
 #include "tests/support/text_before_a_guard_page.h"

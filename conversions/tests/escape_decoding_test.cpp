@@ -1,7 +1,7 @@
 // Escapes back to text: each rule worked out by hand, every place a cut
 // can fall in an escape, against the rules written out literally, and the
 // round trip of every escape the conversion can give.
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 
 #include <gtest/gtest.h>
 

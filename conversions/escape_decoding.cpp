@@ -1,12 +1,12 @@
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/own_escape_conversion.h"
-#include "cp936/utf8_sequence.h"
+#include "conversions/own_escapes.h"
+#include "conversions/utf8_sequence.h"
 
 namespace uescape {
 namespace {

@@ -1,7 +1,7 @@
 // UTF-8 straight to escapes gives what the codec's code page 936 text
 // gives through the one-pass conversion: for every code point, every
 // ill-formed form, wherever a cut falls and whatever it leaves open.
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp936/utf8_escape_index.h"
+#include "conversions/utf8_escape_index.h"
 #include "engine/streaming_conversion.h"
 
 namespace uescape {
