@@ -420,7 +420,7 @@ int main(int argc, char** argv) {
       double best = 1e30;
       for (int i = 0; i < 5; ++i) {
         const Clock::time_point start = Clock::now();
-        uescape::Utf8StreamingConversion conversion(uescape::LineBreaks::kEscaped);
+        uescape::WindowEscapesFromUtf8 conversion(uescape::LineBreaks::kEscaped);
         for (std::size_t at = 0; at < utf8.size(); at += kPiece) {
           conversion.Convert(std::string_view(utf8).substr(at, kPiece), escapes.data());
         }

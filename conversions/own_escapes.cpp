@@ -75,7 +75,7 @@ char* PutOwnEscape(char32_t codePoint, char* out) {
   return PutEscapeOfUnit(0xDC00 + (beyond & 0x3FF), out);
 }
 
-OwnEscapeConversion::OwnEscapeConversion(TextEncoding from, Carry carry)
+OwnEscapes::OwnEscapes(TextEncoding from, Carry carry)
     : from_(from), carry_(carry), entries_(OwnEscapeEntries()) {}
 
 // Blocks of 64 bytes where at least two more follow (which the block's
@@ -83,7 +83,7 @@ OwnEscapeConversion::OwnEscapeConversion(TextEncoding from, Carry carry)
 // the block holds nothing but well-formed sequences of one to three bytes,
 // the code points of all its characters are worked out at once. Anything
 // else, and what is left at the end, one character at a time.
-std::optional<std::size_t> OwnEscapeConversion::ConvertUtf8(const unsigned char* bytes, std::size_t size,
+std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, std::size_t size,
                                                             std::size_t& at, char*& out) const {
   std::size_t oneAtATimeUntil = 0;
   while (at < size) {
@@ -129,7 +129,7 @@ std::optional<std::size_t> OwnEscapeConversion::ConvertUtf8(const unsigned char*
   return std::nullopt;
 }
 
-std::optional<std::size_t> OwnEscapeConversion::ConvertGbk(const unsigned char* bytes, std::size_t size,
+std::optional<std::size_t> OwnEscapes::ConvertGbk(const unsigned char* bytes, std::size_t size,
                                                            std::size_t& at, char*& out) const {
   while (at < size) {
     CopyAscii(bytes, size, at, out);
@@ -150,18 +150,18 @@ std::optional<std::size_t> OwnEscapeConversion::ConvertGbk(const unsigned char* 
   return std::nullopt;
 }
 
-std::optional<std::size_t> OwnEscapeConversion::ConvertSome(const unsigned char* bytes, std::size_t size,
+std::optional<std::size_t> OwnEscapes::ConvertSome(const unsigned char* bytes, std::size_t size,
                                                             std::size_t& at, char*& out) const {
   return from_ == TextEncoding::kUtf8 ? ConvertUtf8(bytes, size, at, out) : ConvertGbk(bytes, size, at, out);
 }
 
-OwnEscapeConversion::Result OwnEscapeConversion::Malformed(std::int64_t at, char* out) {
+ConversionResult OwnEscapes::Malformed(std::int64_t at, char* out) {
   carry_ = Carry{};
   given_ = 0;
   return {out, at};
 }
 
-OwnEscapeConversion::Result OwnEscapeConversion::Convert(std::string_view text, char* out) {
+ConversionResult OwnEscapes::Convert(std::string_view text, char* out) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::int64_t base = given_;
@@ -199,20 +199,20 @@ OwnEscapeConversion::Result OwnEscapeConversion::Convert(std::string_view text, 
   return {out, std::nullopt};
 }
 
-OwnEscapeConversion::Result OwnEscapeConversion::Finish(char* out) {
+ConversionResult OwnEscapes::Finish(char* out) {
   if (carry_.partialLength != 0) return Malformed(given_ - carry_.partialLength, out);
   carry_ = Carry{};
   given_ = 0;
   return {out, std::nullopt};
 }
 
-OwnEscapes ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from) {
-  std::string escapes(OwnEscapeConversion::OutputRoom(text.size()), '\0');
-  OwnEscapeConversion conversion(from);
-  OwnEscapeConversion::Result result = conversion.Convert(text, escapes.data());
+ConvertedText ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from) {
+  std::string escapes(OwnEscapes::OutputRoom(text.size()), '\0');
+  OwnEscapes conversion(from);
+  ConversionResult result = conversion.Convert(text, escapes.data());
   if (!result.malformedAt) result = conversion.Finish(result.end);
   escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
-  OwnEscapes converted{std::move(escapes), std::nullopt};
+  ConvertedText converted{std::move(escapes), std::nullopt};
   if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
   return converted;
 }

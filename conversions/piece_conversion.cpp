@@ -3,8 +3,8 @@
 namespace uescape {
 
 std::size_t PieceConverter::OutputRoom(std::size_t bytes) const {
-  if (decodeTo_) return StreamingDecoding::OutputRoom(bytes);
-  if (escapes_ == EscapeKind::kOwn) return OwnEscapeConversion::OutputRoom(bytes);
+  if (decodeTo_) return EscapeDecoding::OutputRoom(bytes);
+  if (escapes_ == EscapeKind::kOwn) return OwnEscapes::OutputRoom(bytes);
   // A unit for every byte at most, in UTF-8 too (no character gives more
   // code page 936 bytes than it has, but for a line break, which is one
   // unit), and with --lines an LF for each.
@@ -35,10 +35,10 @@ char* PieceConverter::ConvertLines(std::string_view text, StreamingConversion& c
 // stands.
 PieceResult PieceConverter::ConvertUtf8(std::string_view piece, PieceState start, bool endsText,
                                         char* out) const {
-  Utf8StreamingConversion::Carry carry = start.utf8;
+  WindowEscapesFromUtf8::Carry carry = start.utf8;
   carry.lineOpen = start.lineOpen;
-  Utf8StreamingConversion conversion(lines_ ? LineBreaks::kEndLines : LineBreaks::kEscaped, carry);
-  Utf8StreamingConversion::Result converted = conversion.Convert(piece, out);
+  WindowEscapesFromUtf8 conversion(lines_ ? LineBreaks::kEndLines : LineBreaks::kEscaped, carry);
+  ConversionResult converted = conversion.Convert(piece, out);
   if (endsText && !converted.malformedAt) converted = conversion.Finish(converted.end);
   PieceResult result{converted.end, start, converted.malformedAt};
   result.state.utf8 = conversion.carry();
@@ -49,8 +49,8 @@ PieceResult PieceConverter::ConvertUtf8(std::string_view piece, PieceState start
 
 // Escapes back to text: nothing of a line's end is touched.
 PieceResult PieceConverter::Decode(std::string_view piece, PieceState start, bool endsText, char* out) const {
-  StreamingDecoding decoding(encoding_, *decodeTo_, start.decoding);
-  StreamingDecoding::Result decoded = decoding.Decode(piece, out);
+  EscapeDecoding decoding(encoding_, *decodeTo_, start.decoding);
+  ConversionResult decoded = decoding.Convert(piece, out);
   if (endsText && !decoded.malformedAt) decoded = decoding.Finish(decoded.end);
   PieceResult result{decoded.end, start, decoded.malformedAt};
   result.state.decoding = decoding.carry();
@@ -60,8 +60,8 @@ PieceResult PieceConverter::Decode(std::string_view piece, PieceState start, boo
 // Own escapes: nothing of a line's end is touched either.
 PieceResult PieceConverter::ConvertToOwnEscapes(std::string_view piece, PieceState start, bool endsText,
                                                 char* out) const {
-  OwnEscapeConversion conversion(encoding_, start.own);
-  OwnEscapeConversion::Result converted = conversion.Convert(piece, out);
+  OwnEscapes conversion(encoding_, start.own);
+  ConversionResult converted = conversion.Convert(piece, out);
   if (endsText && !converted.malformedAt) converted = conversion.Finish(converted.end);
   PieceResult result{converted.end, start, converted.malformedAt};
   result.state.own = conversion.carry();

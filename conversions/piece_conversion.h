@@ -29,11 +29,11 @@ struct PieceState {
   bool lineOpen = false;
   // UTF-8: what the conversion straight from UTF-8 has open (its lineOpen
   // is the one above).
-  Utf8StreamingConversion::Carry utf8;
+  WindowEscapesFromUtf8::Carry utf8;
   // Decoding escapes: what it has not decided yet.
-  StreamingDecoding::Carry decoding;
+  EscapeDecoding::Carry decoding;
   // Own escapes: the first bytes of a character cut short.
-  OwnEscapeConversion::Carry own;
+  OwnEscapes::Carry own;
 
   bool operator==(const PieceState&) const = default;
 };

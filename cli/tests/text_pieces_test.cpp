@@ -143,11 +143,11 @@ TEST(TextPieces, DecodingGivesTheSameTextWhereverItIsCut) {
     const std::string text = RandomText(random, pieces, random() % 150);
     for (Encoding from : {Encoding::kUtf8, Encoding::kGbk}) {
       for (Encoding to : {Encoding::kUtf8, Encoding::kGbk}) {
-        const DecodedText whole = DecodeEscapesInOnePass(text, from, to);
+        const ConvertedText whole = DecodeEscapesInOnePass(text, from, to);
         for (const std::size_t readBytes : {1u, 5u, 13u, 1000u}) {
           for (const std::size_t searched : {0u, 16u << 10}) {
             const Converted converted = InPieces(text, from, false, readBytes, searched, to);
-            ASSERT_EQ(ToHex(converted.escapes), ToHex(whole.text)) << ToHex(text) << " read " << readBytes;
+            ASSERT_EQ(ToHex(converted.escapes), ToHex(whole.bytes)) << ToHex(text) << " read " << readBytes;
             ASSERT_EQ(converted.malformedAt, whole.malformedAt) << ToHex(text);
           }
         }

@@ -133,20 +133,20 @@ TEST(Library, GivesWhatTheRulesGive) {
     for (std::size_t i = random() % 300; i > 0; --i) text += kinds[random() % kinds.size()];
     if (round % 5 == 0 && !text.empty()) text.insert(random() % text.size(), 1, '\xFF');
     for (const bool lines : {false, true}) {
-      const uescape::testing::EscapesUpToMalformed window = uescape::testing::ConvertThroughCodePage936(text, lines);
-      const Converted expected{window.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, window.escapes,
+      const uescape::ConvertedText window = uescape::testing::ConvertThroughCodePage936(text, lines);
+      const Converted expected{window.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, window.bytes,
                                window.malformedAt.value_or(text.size())};
       ASSERT_EQ(OneCall(lines ? kLines : kWindow, text), expected) << ToHex(text);
     }
-    const uescape::testing::LiteralOwnEscapes own = uescape::testing::OwnEscapesLiterally(text, uescape::TextEncoding::kUtf8);
-    ASSERT_EQ(OneCall(kOwn, text), (Converted{own.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, own.escapes,
+    const uescape::ConvertedText own = uescape::testing::OwnEscapesLiterally(text, uescape::TextEncoding::kUtf8);
+    ASSERT_EQ(OneCall(kOwn, text), (Converted{own.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, own.bytes,
                                               own.malformedAt.value_or(text.size())}))
         << ToHex(text);
     for (const unsigned to : {0u, kToGbk}) {
-      const uescape::testing::LiteralDecoding decoded = uescape::testing::DecodeEscapesLiterally(
+      const uescape::ConvertedText decoded = uescape::testing::DecodeEscapesLiterally(
           text, uescape::TextEncoding::kUtf8, to != 0 ? uescape::TextEncoding::kGbk : uescape::TextEncoding::kUtf8);
       ASSERT_EQ(OneCall(kDecode | to, text), (Converted{decoded.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK,
-                                                        decoded.text, decoded.malformedAt.value_or(text.size())}))
+                                                        decoded.bytes, decoded.malformedAt.value_or(text.size())}))
           << ToHex(text);
     }
   }
