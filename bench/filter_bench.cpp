@@ -223,7 +223,7 @@ void LibraryRows(const std::string& utf8, double bareRate, double filterSeconds)
 // the filter's, into one buffer that stays in the caches; beside the bare
 // loop and memcpy of the same bytes.
 void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bareRate) {
-  using uescape::EscapeKind;
+  using uescape::ConversionMode;
   using uescape::PieceConverter;
   using uescape::TextEncoding;
   constexpr std::size_t kPiece = 256 << 10;
@@ -237,7 +237,7 @@ void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bare
   // Own escapes of the UTF-8 text, to decode.
   std::string escapes;
   {
-    PieceConverter own(TextEncoding::kUtf8, false, std::nullopt, EscapeKind::kOwn);
+    PieceConverter own(ConversionMode::OwnEscapes(TextEncoding::kUtf8));
     std::vector<char> out(own.OutputRoom(kPiece));
     uescape::PieceState state;
     for (std::size_t at = 0; at < utf8.size(); at += kPiece) {
@@ -253,10 +253,10 @@ void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bare
     const std::string* input;
   };
   const Conversion conversions[] = {
-      {"window escapes from UTF-8", PieceConverter(TextEncoding::kUtf8, false), &utf8},
-      {"own escapes from UTF-8", PieceConverter(TextEncoding::kUtf8, false, std::nullopt, EscapeKind::kOwn), &utf8},
-      {"decoding own escapes to UTF-8", PieceConverter(TextEncoding::kUtf8, false, TextEncoding::kUtf8), &escapes},
-      {"window escapes from code page 936", PieceConverter(TextEncoding::kGbk, false), &gbk},
+      {"window escapes from UTF-8", PieceConverter(ConversionMode::WindowEscapes(TextEncoding::kUtf8)), &utf8},
+      {"own escapes from UTF-8", PieceConverter(ConversionMode::OwnEscapes(TextEncoding::kUtf8)), &utf8},
+      {"decoding own escapes to UTF-8", PieceConverter(ConversionMode::Decoding(TextEncoding::kUtf8, TextEncoding::kUtf8)), &escapes},
+      {"window escapes from code page 936", PieceConverter(ConversionMode::WindowEscapes(TextEncoding::kGbk)), &gbk},
   };
   const std::vector<std::string_view> targets = uescape::simd::AvailableTargets();
   const std::string inUse(uescape::simd::ChosenTarget());

@@ -3,14 +3,18 @@
 // window's escapes from UTF-8 (straight, in one pass) or code page 936
 // (the byte walk), a line at a time with lines; own escapes; or escapes
 // decoded back to text. The filter's threads and the library's streams
-// convert through it.
+// convert through it, cutting their texts anywhere: what a cut leaves
+// open, a CR whose LF may come next among it, is the state's to carry.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <variant>
 
+#include "conversions/conversion_mode.h"
+#include "conversions/conversion_result.h"
 #include "conversions/escape_decoding.h"
 #include "conversions/own_escapes.h"
 #include "conversions/window_escapes_from_utf8.h"
@@ -18,62 +22,57 @@
 
 namespace uescape {
 
-// What the conversion writes: the escapes the window's output box gains,
-// or each character's own code point's, with ASCII as it stands.
-enum class EscapeKind { kWindow, kOwn };
+// What the window's escapes of code page 936 leave open: the byte walk's
+// state and, with lines, a CR that ended the piece, kept back until the
+// next piece says whether an LF follows it (a CR LF ends a line).
+struct GbkWindowCarry {
+  StreamingConversion::Carry walk;
+  bool heldCarriageReturn = false;
+
+  bool operator==(const GbkWindowCarry&) const = default;
+};
 
 // What a piece leaves open for the next piece of its text.
 struct PieceState {
-  StreamingConversion::Carry carry;
   // With lines: some of the current line has been converted already.
   bool lineOpen = false;
-  // UTF-8: what the conversion straight from UTF-8 has open (its lineOpen
-  // is the one above).
-  WindowEscapesFromUtf8::Carry utf8;
-  // Decoding escapes: what it has not decided yet.
-  EscapeDecoding::Carry decoding;
-  // Own escapes: the first bytes of a character cut short.
-  OwnEscapes::Carry own;
+  // What the conversion of the mode in use has open; nothing at a text's
+  // start, or where nothing is open.
+  std::variant<std::monostate, GbkWindowCarry, WindowEscapesFromUtf8::Carry, OwnEscapes::Carry,
+               EscapeDecoding::Carry>
+      open;
 
   bool operator==(const PieceState&) const = default;
 };
 
-struct PieceResult {
-  char* end;  // the end of the escapes written
+struct PieceResult : ConversionResult {
   PieceState state;
-  // The offset in the piece of the first byte that begins no character of
-  // the input's encoding (negative: one that a cut carried in); the
-  // escapes are then those of the text as if it ended right before it.
-  // (Code page 936 is read as it stands, but for own escapes.)
-  std::optional<std::int64_t> malformedAt;
 };
 
 // Converts pieces, one at a time, on one thread.
 class PieceConverter {
  public:
-  // `decodeTo`: escapes are decoded, into that encoding, instead.
-  PieceConverter(TextEncoding encoding, bool lines, std::optional<TextEncoding> decodeTo = std::nullopt,
-                 EscapeKind escapes = EscapeKind::kWindow)
-      : encoding_(encoding), lines_(lines), decodeTo_(decodeTo), escapes_(escapes) {}
+  explicit PieceConverter(ConversionMode mode) : mode_(mode) {}
 
-  // The room Convert needs in `out` for a piece of `bytes` bytes.
+  const ConversionMode& mode() const { return mode_; }
+
+  // The room Convert needs in `out` for a piece of `bytes` bytes, whatever
+  // its start state holds.
   std::size_t OutputRoom(std::size_t bytes) const;
 
   // Converts `piece`, which starts in `start` (a text's first piece:
   // PieceState{}) and, with `endsText`, ends its text.
-  PieceResult Convert(std::string_view piece, PieceState start, bool endsText, char* out);
+  PieceResult Convert(std::string_view piece, const PieceState& start, bool endsText, char* out) const;
 
  private:
-  char* ConvertLines(std::string_view cp936, StreamingConversion& conversion, PieceState& state,
-                     char* out) const;
-  PieceResult ConvertUtf8(std::string_view piece, PieceState start, bool endsText, char* out) const;
-  PieceResult Decode(std::string_view piece, PieceState start, bool endsText, char* out) const;
-  PieceResult ConvertToOwnEscapes(std::string_view piece, PieceState start, bool endsText, char* out) const;
+  PieceResult ConvertGbkToWindowEscapes(std::string_view piece, const PieceState& start, bool endsText,
+                                        char* out) const;
+  PieceResult ConvertUtf8ToWindowEscapes(std::string_view piece, const PieceState& start, bool endsText,
+                                         char* out) const;
+  PieceResult ConvertToOwnEscapes(std::string_view piece, const PieceState& start, bool endsText, char* out) const;
+  PieceResult DecodeEscapes(std::string_view piece, const PieceState& start, bool endsText, char* out) const;
 
-  TextEncoding encoding_;
-  bool lines_;
-  std::optional<TextEncoding> decodeTo_;
-  EscapeKind escapes_;
+  ConversionMode mode_;
 };
 
 }  // namespace uescape
