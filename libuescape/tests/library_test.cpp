@@ -331,6 +331,26 @@ TEST(Library, AStreamAllocatesThroughItsAllocatorAndSaysWhenItFails) {
   }
 }
 
+// The room asked for is what is needed: six bytes for each byte and a
+// few more in every mode, one more with lines (the last line's LF), and
+// the texts that write the most stay within it.
+TEST(Library, AsksForTheRoomItNeeds) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{1000}}) {
+    for (const unsigned from : {0u, kGbk}) {
+      EXPECT_LE(uescape_output_room(kWindow | from, n), 6 * n + 32) << n;
+      EXPECT_EQ(uescape_output_room(kWindow | from | kLines, n), uescape_output_room(kWindow | from, n) + 1) << n;
+      EXPECT_LE(uescape_output_room(kOwn | from, n), 6 * n + 32) << n;
+      EXPECT_LE(uescape_output_room(kDecode | from, n), 6 * n + 64) << n;
+    }
+  }
+  // An escape for each byte, and the LF of the line: 6n + 1.
+  for (const unsigned from : {0u, kGbk}) {
+    const Converted lines = OneCall(kWindow | from | kLines, std::string(1000, 'b'));
+    EXPECT_EQ(lines.bytes.size(), 6001u);
+    EXPECT_EQ(OneCall(kOwn | from, std::string(1000, '\x80')).bytes.size(), from == kGbk ? 6000u : 0u);
+  }
+}
+
 // An allocator is a pair: a stream with only one of the two is refused,
 // and nothing is allocated through the one that is there.
 TEST(Library, AStreamRefusesHalfAnAllocator) {
