@@ -39,9 +39,11 @@
 #include <vector>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/piece_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 #include "engine/convert_text.h"
 #include "engine/escape_lookup.h"
+#include "simd/simd_targets.h"
 #include "uescape.h"
 #include "tests/support/plain_text_box.h"
 #include "tests/support/sample_texts.h"
@@ -216,6 +218,86 @@ void LibraryRows(const std::string& utf8, double bareRate, double filterSeconds)
   }
 }
 
+// Each conversion in memory under each SIMD target this processor runs,
+// side by side, on one thread: in pieces of a quarter of a megabyte, as
+// the filter's, into one buffer that stays in the caches; beside the bare
+// loop and memcpy of the same bytes.
+void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bareRate) {
+  using uescape::ConversionMode;
+  using uescape::PieceConverter;
+  using uescape::TextEncoding;
+  constexpr std::size_t kPiece = 256 << 10;
+  auto convert = [](PieceConverter converter, const std::string& input, std::vector<char>& out) {
+    uescape::PieceState state;
+    for (std::size_t at = 0; at < input.size(); at += kPiece) {
+      const std::string_view piece = std::string_view(input).substr(at, kPiece);
+      state = converter.Convert(piece, state, at + kPiece >= input.size(), out.data()).state;
+    }
+  };
+  // Own escapes of the UTF-8 text, to decode.
+  std::string escapes;
+  {
+    PieceConverter own(ConversionMode::OwnEscapes(TextEncoding::kUtf8));
+    std::vector<char> out(own.OutputRoom(kPiece));
+    uescape::PieceState state;
+    for (std::size_t at = 0; at < utf8.size(); at += kPiece) {
+      const uescape::PieceResult result =
+          own.Convert(std::string_view(utf8).substr(at, kPiece), state, at + kPiece >= utf8.size(), out.data());
+      escapes.append(out.data(), result.end);
+      state = result.state;
+    }
+  }
+  struct Conversion {
+    const char* what;
+    PieceConverter converter;
+    const std::string* input;
+  };
+  const Conversion conversions[] = {
+      {"window escapes from UTF-8", PieceConverter(ConversionMode::WindowEscapes(TextEncoding::kUtf8)), &utf8},
+      {"own escapes from UTF-8", PieceConverter(ConversionMode::OwnEscapes(TextEncoding::kUtf8)), &utf8},
+      {"decoding own escapes to UTF-8", PieceConverter(ConversionMode::Decoding(TextEncoding::kUtf8, TextEncoding::kUtf8)), &escapes},
+      {"window escapes from code page 936", PieceConverter(ConversionMode::WindowEscapes(TextEncoding::kGbk)), &gbk},
+  };
+  const std::vector<std::string_view> targets = uescape::simd::AvailableTargets();
+  const std::string inUse(uescape::simd::ChosenTarget());
+
+  std::vector<char> copy(gbk.size());
+  double memcpySeconds = 1e30;
+  for (int i = 0; i < 5; ++i) {
+    const Clock::time_point start = Clock::now();
+    std::memcpy(copy.data(), gbk.data(), gbk.size());
+    memcpySeconds = std::min(memcpySeconds, Seconds(start));
+  }
+  const double memcpyRate = static_cast<double>(gbk.size()) / memcpySeconds / 1e6;
+
+  std::printf("\nEach conversion under each SIMD target, one thread, in memory: MB/s of input (× bare loop)\n\n");
+  std::printf("| %-36s |", "conversion");
+  for (const std::string_view target : targets) std::printf(" %-17.*s |", static_cast<int>(target.size()), target.data());
+  std::printf("\n|%s|", std::string(38, '-').c_str());
+  for (std::size_t i = 0; i < targets.size(); ++i) std::printf("%s|", std::string(19, '-').c_str());
+  std::printf("\n");
+  for (const Conversion& conversion : conversions) {
+    std::vector<char> out(conversion.converter.OutputRoom(kPiece));
+    std::printf("| %-36s |", conversion.what);
+    for (const std::string_view target : targets) {
+      uescape::simd::UseTarget(target);
+      double best = 1e30;
+      for (int i = 0; i < 3; ++i) {
+        const Clock::time_point start = Clock::now();
+        convert(conversion.converter, *conversion.input, out);
+        best = std::min(best, Seconds(start));
+      }
+      const double rate = static_cast<double>(conversion.input->size()) / best / 1e6;
+      std::printf(" %8.1f (%5.2f×) |", rate, rate / bareRate);
+    }
+    std::printf("\n");
+  }
+  uescape::simd::UseTarget(inUse);
+  std::printf("| %-36s | %8.1f (%5.2f×) | (any target)\n", "memcpy of the code page 936 text", memcpyRate,
+              memcpyRate / bareRate);
+  std::printf("| %-36s | %8.1f (%5.2f×) |\n", "bare lookup loop", bareRate, 1.0);
+}
+
 struct Utf8Form {
   const char* what;
   std::string file;
@@ -338,7 +420,7 @@ int main(int argc, char** argv) {
       double best = 1e30;
       for (int i = 0; i < 5; ++i) {
         const Clock::time_point start = Clock::now();
-        uescape::Utf8StreamingConversion conversion(uescape::LineBreaks::kEscaped);
+        uescape::WindowEscapesFromUtf8 conversion(uescape::LineBreaks::kEscaped);
         for (std::size_t at = 0; at < utf8.size(); at += kPiece) {
           conversion.Convert(std::string_view(utf8).substr(at, kPiece), escapes.data());
         }
@@ -347,6 +429,7 @@ int main(int argc, char** argv) {
       }
       Row("UTF-8 to escapes in one pass, in memory (mixed)", "1", utf8Bytes, best, bareRate, 0);
       LibraryRows(utf8, bareRate, utf8One[form].seconds);
+      SimdTargetRows(utf8, text, bareRate);
     }
   }
 

@@ -54,7 +54,7 @@ void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
 class Writer {
  public:
   Writer(const Options& options, Output& output, std::optional<std::uint64_t> total)
-      : options_(options), output_(output), converter_(options.encoding, options.lines, options.decodeTo, options.escapes),
+      : options_(options), output_(output), converter_(ModeOf(options)),
         progress_(StandardErrorIsTerminal(), total) {}
 
   // Converts `piece` first where no worker has, from where the piece
@@ -233,7 +233,7 @@ class Pipeline {
   }
 
   void Work() {
-    PieceConverter converter(options_.encoding, options_.lines, options_.decodeTo, options_.escapes);
+    PieceConverter converter(ModeOf(options_));
     for (;;) {
       std::size_t slot;
       {

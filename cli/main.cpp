@@ -1,5 +1,6 @@
 // uescape-cli: the conversion as a filter, for files and pipelines.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "cli/conversion_run.h"
 #include "cli/options.h"
 #include "cli/out_of_memory.h"
+#include "cli/simd_report.h"
 #include "cli/utf16.h"
 
 namespace {
@@ -14,6 +16,10 @@ namespace {
 int Run(const std::vector<std::string>& arguments) {
   using namespace uescape::cli;
   UseBinaryStandardStreams();
+  if (const std::optional<std::string> misnamed = SimdTargetError()) {
+    std::fprintf(stderr, "uescape-cli: %s\n", misnamed->c_str());
+    return 2;
+  }
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (parsed.done) {
     if (parsed.status == 0) {

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/simd_report.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -122,7 +124,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (version) {
     parsed.done = true;
-    parsed.text = "uescape-cli " UESCAPE_VERSION_TEXT "\n";
+    parsed.text = "uescape-cli " UESCAPE_VERSION_TEXT "\n" + SimdLine();
     return parsed;
   }
   const std::optional<Encoding> named = EncodingNamed(encoding);

@@ -9,6 +9,9 @@
 
 namespace uescape::cli {
 
+// What --escapes names.
+enum class EscapeKind { kWindow, kOwn };
+
 struct Options {
   Encoding encoding = Encoding::kUtf8;
   EscapeKind escapes = EscapeKind::kWindow;
@@ -19,6 +22,13 @@ struct Options {
   std::vector<std::string> files;   // empty: standard input; "-" is standard input too
   unsigned threads = 0;             // 0: one for each processor
 };
+
+// The conversion the options ask for.
+inline ConversionMode ModeOf(const Options& options) {
+  if (options.decodeTo) return ConversionMode::Decoding(options.encoding, *options.decodeTo);
+  if (options.escapes == EscapeKind::kOwn) return ConversionMode::OwnEscapes(options.encoding);
+  return ConversionMode::WindowEscapes(options.encoding, options.lines);
+}
 
 struct ParsedCommandLine {
   // Set when the program ends here: with --help or --version (status 0,

@@ -20,7 +20,6 @@ std::size_t SequenceLength(unsigned char lead) {
 // Whether a cut may fall right before bytes[at] (0 < at <= size), with
 // bytes[size] and on unknown.
 bool CutAllowed(const unsigned char* bytes, std::size_t size, std::size_t at, Encoding encoding) {
-  if (bytes[at - 1] == kCarriageReturn && (at == size || bytes[at] == kLineFeed)) return false;
   if (encoding == Encoding::kGbk) return true;
   if (at < size) return !IsContinuationByte(bytes[at]);
   // At the end: the last sequence must be whole. A stray continuation
@@ -53,7 +52,7 @@ Cut ChooseCut(std::string_view text, Encoding encoding, std::size_t searched, bo
     if (!ClosesEverything(bytes[at - 1], encoding) || !CutAllowed(bytes, size, at, encoding)) continue;
     // Decoding, an escape may still be open there.
     if (decoding && !NothingUndecidedAfter(text.substr(0, at), encoding)) continue;
-    return {at, PieceState{{}, bytes[at - 1] != kLineFeed, {}, {}, {}}};
+    return {at, PieceState{bytes[at - 1] != kLineFeed, {}}};
   }
   // No such byte: the latest place a cut may fall, within a character's
   // length of the end.

@@ -2,8 +2,9 @@
 //
 // A text (one file, or standard input) is read in pieces of up to a few
 // hundred kilobytes, converted on several threads and written in order.
-// A cut never falls between a CR and an LF, nor, in UTF-8, inside a
-// character. Most cuts fall right after a byte that closes whatever the
+// A cut may fall anywhere but, in UTF-8, inside a character: the
+// conversion carries what it leaves open, a CR whose LF may follow among
+// it, to the next piece. Most cuts fall right after a byte that closes whatever the
 // conversion had open (an ASCII byte other than CR), so that the piece
 // after it starts afresh and can be converted at once, side by side with
 // the one before; where a long stretch has no such byte, the piece after
@@ -17,14 +18,12 @@
 #include <string>
 #include <string_view>
 
-#include "cp936/piece_conversion.h"
+#include "conversions/piece_conversion.h"
 
 namespace uescape::cli {
 
 using Encoding = TextEncoding;
-
-using Encoding = TextEncoding;
-using uescape::EscapeKind;
+using uescape::ConversionMode;
 using uescape::PieceConverter;
 using uescape::PieceResult;
 using uescape::PieceState;

@@ -6,6 +6,7 @@
 // nothing that its own calls would not have left in it.
 #include <cstdint>
 #include <cstring>
+#include <variant>
 #include <string_view>
 
 #include "libuescape/stream_state.h"
@@ -88,9 +89,77 @@ void Partial(Reader& in, unsigned char (&bytes)[N], std::uint8_t& length) {
   if (in.ok) in.Bytes(bytes, length);
 }
 
+void WalkCarry(Writer& out, const uescape::StreamingConversion::Carry& walk) {
+  HeldByte(out, walk.heldLead);
+  HeldByte(out, walk.openUnit);
+}
+
+bool WalkCarry(Reader& in, uescape::StreamingConversion::Carry& walk) {
+  walk.heldLead = in.HeldByte();
+  walk.openUnit = in.HeldByte();
+  return in.ok;
+}
+
+// What the mode in use has open: which of the carries (its index in the
+// piece state), then its fields.
+void Open(Writer& out, const uescape::PieceState& carried) {
+  out.Number(carried.open.index(), 1);
+  if (const auto* gbk = std::get_if<uescape::GbkWindowCarry>(&carried.open)) {
+    WalkCarry(out, gbk->walk);
+    out.Number(gbk->heldCarriageReturn, 1);
+  } else if (const auto* utf8 = std::get_if<uescape::WindowEscapesFromUtf8::Carry>(&carried.open)) {
+    Partial(out, utf8->partial, utf8->partialLength);
+    out.Number(utf8->afterCarriageReturn, 1);
+    out.Number(utf8->lineOpen, 1);
+    WalkCarry(out, utf8->byteWalk);
+  } else if (const auto* own = std::get_if<uescape::OwnEscapes::Carry>(&carried.open)) {
+    Partial(out, own->partial, own->partialLength);
+  } else if (const auto* decoding = std::get_if<uescape::EscapeDecoding::Carry>(&carried.open)) {
+    Partial(out, decoding->undecided, decoding->length);
+  }
+}
+
+bool Open(Reader& in, uescape::PieceState& carried) {
+  switch (in.At(1, std::variant_size_v<decltype(carried.open)> - 1)) {
+    case 0:
+      carried.open = std::monostate{};
+      break;
+    case 1: {
+      uescape::GbkWindowCarry gbk;
+      WalkCarry(in, gbk.walk);
+      gbk.heldCarriageReturn = in.Flag();
+      carried.open = gbk;
+      break;
+    }
+    case 2: {
+      uescape::WindowEscapesFromUtf8::Carry utf8;
+      Partial(in, utf8.partial, utf8.partialLength);
+      utf8.afterCarriageReturn = in.Flag();
+      utf8.lineOpen = in.Flag();
+      WalkCarry(in, utf8.byteWalk);
+      carried.open = utf8;
+      break;
+    }
+    case 3: {
+      uescape::OwnEscapes::Carry own;
+      Partial(in, own.partial, own.partialLength);
+      carried.open = own;
+      break;
+    }
+    case 4: {
+      uescape::EscapeDecoding::Carry decoding;
+      Partial(in, decoding.undecided, decoding.length);
+      carried.open = decoding;
+      break;
+    }
+    default:
+      return false;
+  }
+  return in.ok;
+}
+
 void Write(Writer& out, const uescape_state& state) {
   const uescape_stream& stream = *state.stream;
-  const uescape::PieceState& carried = state.carried;
   out.Bytes(kMark.data(), kMark.size());
   out.Number(UESCAPE_VERSION_MAJOR, 1);
   out.Number(state.modeFlags, 4);
@@ -100,17 +169,8 @@ void Write(Writer& out, const uescape_state& state) {
   out.Number(state.malformed, 1);
   out.Number(state.ended, 1);
   out.Number(state.nextText, 1);
-  out.Number(state.heldCarriageReturn, 1);
-  HeldByte(out, carried.carry.heldLead);
-  HeldByte(out, carried.carry.openUnit);
-  out.Number(carried.lineOpen, 1);
-  Partial(out, carried.utf8.partial, carried.utf8.partialLength);
-  out.Number(carried.utf8.afterCarriageReturn, 1);
-  out.Number(carried.utf8.lineOpen, 1);
-  HeldByte(out, carried.utf8.byteWalk.heldLead);
-  HeldByte(out, carried.utf8.byteWalk.openUnit);
-  Partial(out, carried.decoding.undecided, carried.decoding.length);
-  Partial(out, carried.own.partial, carried.own.partialLength);
+  out.Number(state.carried.lineOpen, 1);
+  Open(out, state.carried);
   const std::size_t pending = state.pendingEnd - state.pendingStart;
   out.Number(pending, 8);
   out.Bytes(state.pending + state.pendingStart, pending);
@@ -139,17 +199,11 @@ int uescape_stream_load(uescape_stream* stream, const void* saved, size_t size) 
   if (in.Number(1) != UESCAPE_VERSION_MAJOR || in.Number(4) != state.modeFlags) return UESCAPE_BAD_ARGUMENT;
   const std::uint64_t totalIn = in.Number(8), totalOut = in.Number(8), malformedAt = in.Number(8);
   uescape::PieceState carried;
-  const bool malformed = in.Flag(), ended = in.Flag(), nextText = in.Flag(), heldCarriageReturn = in.Flag();
-  carried.carry.heldLead = in.HeldByte();
-  carried.carry.openUnit = in.HeldByte();
+  const bool malformed = in.Flag(), ended = in.Flag(), nextText = in.Flag();
   carried.lineOpen = in.Flag();
-  Partial(in, carried.utf8.partial, carried.utf8.partialLength);
-  carried.utf8.afterCarriageReturn = in.Flag();
-  carried.utf8.lineOpen = in.Flag();
-  carried.utf8.byteWalk.heldLead = in.HeldByte();
-  carried.utf8.byteWalk.openUnit = in.HeldByte();
-  Partial(in, carried.decoding.undecided, carried.decoding.length);
-  Partial(in, carried.own.partial, carried.own.partialLength);
+  // (A carry of another mode's conversion would be read as none by this
+  // mode's, which takes only its own.)
+  if (!Open(in, carried)) return UESCAPE_BAD_ARGUMENT;
   const std::uint64_t pending = in.At(8, state.pendingRoom);
   // The output not yet written comes last: read once all else was found
   // in range and it is all that is left, so that a stream given bad bytes
@@ -161,7 +215,6 @@ int uescape_stream_load(uescape_stream* stream, const void* saved, size_t size) 
   state.malformed = malformed;
   state.ended = ended;
   state.nextText = nextText;
-  state.heldCarriageReturn = heldCarriageReturn;
   state.pendingStart = 0;
   state.pendingEnd = static_cast<std::size_t>(pending);
   stream->total_in = totalIn;

@@ -9,20 +9,19 @@
 #include <optional>
 #include <string_view>
 
+#include "conversions/piece_conversion.h"
 #include "libuescape/allocation_failure.h"
 #include "libuescape/mode.h"
 #include "libuescape/stream_state.h"
 #include "libuescape/uescape.h"
 
+using uescape::ConversionMode;
 using uescape::library::kPieceBytes;
-using uescape::library::Mode;
 using uescape::library::ModeOf;
 
 namespace {
 
-std::size_t PendingRoom(const uescape::PieceConverter& converter) {
-  return converter.OutputRoom(kPieceBytes + 1);
-}
+std::size_t PendingRoom(const uescape::PieceConverter& converter) { return converter.OutputRoom(kPieceBytes); }
 
 void* Allocate(uescape_stream* stream, std::size_t size) {
   if (stream->alloc != nullptr) return stream->alloc(stream->opaque, size);
@@ -52,16 +51,10 @@ bool Drain(uescape_stream* stream, uescape_state& state) {
   return state.pendingStart == state.pendingEnd;
 }
 
-// Converts `piece`, which takes `taken` bytes of the caller's input (the
-// rest, at its start, a CR held from before), into the caller's buffer or,
-// where that has too little room, into the pending buffer.
-void ConvertPiece(uescape_stream* stream, uescape_state& state, std::string_view piece, std::size_t taken,
-                  bool endsText) {
-  // Code page 936 with lines: a CR at the piece's end waits for what
-  // follows it.
-  const bool holdBack = state.mode.lines && state.mode.from == uescape::TextEncoding::kGbk && !endsText &&
-                        !piece.empty() && piece.back() == '\r';
-  if (holdBack) piece.remove_suffix(1);
+// Converts the next `take` bytes of the caller's input into the caller's
+// buffer or, where that has too little room, into the pending buffer.
+void ConvertPiece(uescape_stream* stream, uescape_state& state, std::size_t take, bool endsText) {
+  const std::string_view piece(stream->next_in, take);
   const std::size_t room = state.converter.OutputRoom(piece.size());
   const bool direct = room <= stream->avail_out;
   char* const out = direct ? stream->next_out : state.pending;
@@ -75,14 +68,11 @@ void ConvertPiece(uescape_stream* stream, uescape_state& state, std::string_view
     state.pendingStart = 0;
     state.pendingEnd = written;
   }
-  // (A held CR comes only with the window's escapes of code page 936,
-  // which take every byte: nothing before the piece is counted in it.)
   const std::uint64_t pieceStart = stream->total_in;
-  stream->next_in += taken;
-  stream->avail_in -= taken;
-  stream->total_in += taken;
+  stream->next_in += take;
+  stream->avail_in -= take;
+  stream->total_in += take;
   state.carried = result.state;
-  state.heldCarriageReturn = holdBack;
   if (result.malformedAt) {
     state.malformed = true;
     stream->malformed_at = static_cast<std::uint64_t>(static_cast<std::int64_t>(pieceStart) + *result.malformedAt);
@@ -103,19 +93,12 @@ int Convert(uescape_stream* stream, int flush) {
     }
     if (stream->avail_in == 0 && flush == UESCAPE_MORE) return UESCAPE_OK;
     // As much as the caller's buffer has room for, or a piece the size of
-    // the pending buffer's (the joined buffer's, after a held CR).
+    // the pending buffer's.
     std::size_t take = stream->avail_in;
-    while (take > kPieceBytes && state.converter.OutputRoom(take + 1) > stream->avail_out) take /= 2;
+    while (take > kPieceBytes && state.converter.OutputRoom(take) > stream->avail_out) take /= 2;
     take = std::max(std::min(take, stream->avail_in), std::min(stream->avail_in, kPieceBytes));
-    if (state.heldCarriageReturn) take = std::min(take, kPieceBytes);
     const bool endsText = flush == UESCAPE_FINISH && take == stream->avail_in;
-    if (!state.heldCarriageReturn) {
-      ConvertPiece(stream, state, std::string_view(stream->next_in, take), take, endsText);
-    } else {
-      state.joined[0] = '\r';
-      if (take != 0) std::memcpy(state.joined + 1, stream->next_in, take);
-      ConvertPiece(stream, state, std::string_view(state.joined, take + 1), take, endsText);
-    }
+    ConvertPiece(stream, state, take, endsText);
   }
 }
 
@@ -125,16 +108,19 @@ extern "C" {
 
 int uescape_stream_init_version(uescape_stream* stream, unsigned mode, int header_major, size_t stream_size) {
   if (header_major != UESCAPE_VERSION_MAJOR || stream_size != sizeof(uescape_stream)) return UESCAPE_BAD_VERSION;
-  const std::optional<Mode> chosen = ModeOf(mode);
-  if (stream == nullptr || !chosen) return UESCAPE_BAD_ARGUMENT;
+  const std::optional<ConversionMode> chosen = ModeOf(mode);
+  // An allocator is a pair: memory from one must go back to the other.
+  if (stream == nullptr || !chosen || (stream->alloc == nullptr) != (stream->free == nullptr)) {
+    return UESCAPE_BAD_ARGUMENT;
+  }
   stream->state = nullptr;
   stream->total_in = stream->total_out = stream->malformed_at = 0;
-  const std::size_t pendingRoom = PendingRoom(chosen->Converter());
-  const std::size_t size = sizeof(uescape_state) + pendingRoom + kPieceBytes + 1;
+  const std::size_t pendingRoom = PendingRoom(uescape::PieceConverter(*chosen));
+  const std::size_t size = sizeof(uescape_state) + pendingRoom;
   void* const memory = Allocate(stream, size);
   if (memory == nullptr) return UESCAPE_NO_MEMORY;
   char* const pending = static_cast<char*>(memory) + sizeof(uescape_state);
-  stream->state = new (memory) uescape_state(stream, mode, *chosen, pending, pendingRoom, pending + pendingRoom);
+  stream->state = new (memory) uescape_state(stream, mode, *chosen, pending, pendingRoom);
   return UESCAPE_OK;
 }
 

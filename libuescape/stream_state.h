@@ -4,8 +4,7 @@
 
 #include <cstddef>
 
-#include "cp936/piece_conversion.h"
-#include "libuescape/mode.h"
+#include "conversions/piece_conversion.h"
 #include "libuescape/uescape.h"
 
 namespace uescape::library {
@@ -19,38 +18,25 @@ constexpr std::size_t kPieceBytes = 4096;
 struct uescape_state {
   uescape_stream* stream;  // the stream it was made for (a copied stream is not one)
   unsigned modeFlags;      // the mode as the caller named it
-  uescape::library::Mode mode;
   uescape::PieceConverter converter;
   uescape::PieceState carried;  // what the last piece left open
   bool malformed = false;
   bool ended = false;     // the text's end has been converted
   bool nextText = false;  // the next call starts the next text
 
-  // Code page 936 with lines: a CR that ended a piece, kept back from the
-  // conversion until what follows it is known (a CR LF is one line break).
-  bool heldCarriageReturn = false;
-
   // Output converted but not yet written: pending[pendingStart, pendingEnd).
   char* pending;
   std::size_t pendingRoom;
   std::size_t pendingStart = 0;
   std::size_t pendingEnd = 0;
-  // A piece joined to the CR held before it.
-  char* joined;
 
-  uescape_state(uescape_stream* owner, unsigned flags, const uescape::library::Mode& chosen, char* pendingBuffer,
-                std::size_t pendingSize, char* joinedRoom)
-      : stream(owner),
-        modeFlags(flags),
-        mode(chosen),
-        converter(chosen.Converter()),
-        pending(pendingBuffer),
-        pendingRoom(pendingSize),
-        joined(joinedRoom) {}
+  uescape_state(uescape_stream* owner, unsigned flags, const uescape::ConversionMode& mode, char* pendingBuffer,
+                std::size_t pendingSize)
+      : stream(owner), modeFlags(flags), converter(mode), pending(pendingBuffer), pendingRoom(pendingSize) {}
 
   void Restart() {
     carried = uescape::PieceState{};
-    malformed = ended = nextText = heldCarriageReturn = false;
+    malformed = ended = nextText = false;
     pendingStart = pendingEnd = 0;
     stream->total_in = stream->total_out = 0;
     stream->malformed_at = 0;

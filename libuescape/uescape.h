@@ -54,9 +54,9 @@ extern "C" {
 #endif
 
 /* The version of this header. uescape_version() gives the library's. */
-#define UESCAPE_VERSION "1.0.0"
+#define UESCAPE_VERSION "1.1.0"
 #define UESCAPE_VERSION_MAJOR 1
-#define UESCAPE_VERSION_MINOR 0
+#define UESCAPE_VERSION_MINOR 1
 #define UESCAPE_VERSION_PATCH 0
 
 /* ---- Modes: what a call does, as flags or'ed together ----------------- */
@@ -92,6 +92,15 @@ UESCAPE_API const char* uescape_status_text(int status);
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
 UESCAPE_API const char* uescape_version(void);
+
+/* The SIMD target that the conversions run on: the best that this
+ * processor runs ("avx512", "avx2", "sse4", "ssse3" on x86-64, "simd128" in
+ * WebAssembly, "portable" everywhere), chosen once, when the library is
+ * loaded; or the one that the environment variable UESCAPE_SIMD names,
+ * where this processor runs it (the library ignores any other value; the
+ * filter uescape-cli refuses it). Every target gives the same bytes.
+ * Since 1.1. */
+UESCAPE_API const char* uescape_simd_target(void);
 
 /* ---- One call over a whole text --------------------------------------- */
 
@@ -135,8 +144,9 @@ typedef struct uescape_stream {
   uint64_t malformed_at;
 
   /* The allocator, or NULL for malloc() and free(); set before
-     uescape_stream_init(). `opaque` is handed to both; `alloc` returns
-     memory aligned for any object, as malloc() does, or NULL. */
+     uescape_stream_init(), both or neither (a stream with one alone is
+     refused: UESCAPE_BAD_ARGUMENT). `opaque` is handed to both; `alloc`
+     returns memory aligned for any object, as malloc() does, or NULL. */
   void* (*alloc)(void* opaque, size_t size);
   void (*free)(void* opaque, void* address);
   void* opaque;
@@ -148,7 +158,8 @@ typedef struct uescape_stream {
  * tens of kilobytes, through `alloc`) and sets the counts to 0. The
  * pointers and counts of input and output are the caller's to set before
  * each call of uescape_stream_convert(). Returns UESCAPE_OK,
- * UESCAPE_BAD_ARGUMENT, UESCAPE_NO_MEMORY (the stream then holds nothing
+ * UESCAPE_BAD_ARGUMENT (also for an allocator of `alloc` or `free`
+ * alone), UESCAPE_NO_MEMORY (the stream then holds nothing
  * to end), or UESCAPE_BAD_VERSION where the header the program was built
  * with is not of this library's major version or its stream is of another
  * size. */
@@ -210,14 +221,14 @@ UESCAPE_API void uescape_stream_end(uescape_stream* stream);
  * the same major version. The bytes hold no pointer and are the same on
  * every machine. Returns how many bytes the state takes; nothing is
  * written where that is more than `room` (a call with no room gives the
- * size). 0 for a stream that is not ready. */
+ * size). 0 for a stream that is not ready. Since 1.1. */
 UESCAPE_API size_t uescape_stream_save(const uescape_stream* stream, void* saved, size_t room);
 
 /* Makes the ready `stream` go on from a state that uescape_stream_save()
  * wrote (`size` bytes at `saved`), as if the saved stream's pieces had been
  * given to it. Returns UESCAPE_OK, or UESCAPE_BAD_ARGUMENT where the bytes
  * are not such a state, of this major version and of this stream's mode
- * (the stream is then as it was). */
+ * (the stream is then as it was). Since 1.1. */
 UESCAPE_API int uescape_stream_load(uescape_stream* stream, const void* saved, size_t size);
 
 #ifdef __cplusplus

@@ -1,8 +1,9 @@
 """Builds the extension uescape._uescape from the project's own sources:
 the library's face (libuescape), the code page 936 side and the engine,
 compiled in, so that the module needs nothing else at run time. It is
-written in CPython's own C API; the headers of utfcpp come from the system
-(Debian: libutfcpp-dev); nothing is downloaded."""
+written in CPython's own C API; the headers of utfcpp and Highway come
+from the system (Debian: libutfcpp-dev, libhwy-dev); nothing is
+downloaded."""
 import os
 import re
 import sys
@@ -26,7 +27,7 @@ with open(os.path.join(project, "CMakeLists.txt"), encoding="utf-8") as cmake:
 
 sources = sorted(os.path.join("src", os.path.basename(path)) for path in glob(os.path.join(here, "src", "*.cpp")))
 sources += [relative("libuescape", name) for name in ("mode.cpp", "one_call.cpp", "saved_state.cpp", "stream.cpp")]
-for folder in ("cp936", "engine", "common"):
+for folder in ("conversions", "cp936", "engine", "common", "simd"):
     sources += sorted(relative(folder, os.path.basename(path)) for path in glob(os.path.join(project, folder, "*.cpp"))
                       if not path.endswith("_generator.cpp"))
 
@@ -49,7 +50,7 @@ setup(
         "uescape._uescape",
         sources=sources,
         include_dirs=include_dirs,
-        define_macros=[("UESCAPE_STATIC", None), ("UESCAPE_VERSION_TEXT", f'"{version}"')],
+        define_macros=[("UESCAPE_STATIC", None), ("HWY_COMPILE_ALL_ATTAINABLE", None), ("UESCAPE_VERSION_TEXT", f'"{version}"')],
         extra_compile_args=compile_args,
         extra_link_args=link_args,
         language="c++",

@@ -1,27 +1,25 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised and prints the conversion's throughput
-# next to the literal procedure's: once with the SSE2 block scans (the
-# release build) and once with the plain C++ ones that processors without
-# SSE2 use (the portable build); then the command-line filter's on 256 MiB
+# next to the literal procedure's, under each SIMD target this processor
+# runs (UESCAPE_SIMD); then the command-line filter's on 256 MiB
 # of code page 936 and of UTF-8 (mixed, all-ASCII and all-Chinese), on one
 # core and on all, the window's escapes and own escapes, beside a bare
 # lookup loop, the window's conversion, uconv and Python, with the C
-# library's one call and stream; last, the Python module (and the README's
-# Dask example, with one worker and with two) and the npm package beside
-# what Python and JavaScript offer.
+# library's one call and stream, and each conversion in memory under each
+# SIMD target beside the bare loop and memcpy; last, the Python module (and
+# the README's Dask example, with one worker and with two) and the npm
+# package beside what Python and JavaScript offer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
 scripts/forget-moved-build-folders.sh
-for preset in release portable; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)" --target convert_bench >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target convert_bench filter_bench uescape_cli >/dev/null
+targets=$(build/release/cli/uescape-cli --version | sed -n 's/^SIMD: .*(available: \(.*\))$/\1/p')
+for target in $targets; do
+  echo "== the SIMD target $target"
+  UESCAPE_SIMD=$target build/release/bench/convert_bench "$@"
 done
-cmake --build --preset release -j "$(nproc)" --target filter_bench uescape_cli >/dev/null
-echo "== SSE2 block scans (release build)"
-build/release/bench/convert_bench "$@"
-echo "== plain C++ block scans (portable build)"
-build/portable/bench/convert_bench "$@"
 echo "== the command-line filter on 256 MiB of GBK and of UTF-8, beside a bare lookup loop and today's tools"
 mkdir -p build/bench-data
 build/release/bench/filter_bench build/release/cli/uescape-cli build/bench-data

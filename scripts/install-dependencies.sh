@@ -14,8 +14,9 @@ cd "$(dirname "$0")/.."
 purpose=${1:-all}
 
 # Every build: the compiler and CMake; the command-line filter's option
-# parser and UTF-8 reader (header-only, for the Windows build too).
-build=(cmake make g++ libcli11-dev libutfcpp-dev)
+# parser and UTF-8 reader, and Highway for the SIMD kernels (all three
+# header-only here, for the Windows and WebAssembly builds too).
+build=(cmake make g++ libcli11-dev libutfcpp-dev libhwy-dev)
 # The Qt program: Qt 6 Widgets (and Test, in the same package, for the
 # offscreen sample), ICU for code page 936, and xcb for its window's hints.
 qt=(qt6-base-dev libicu-dev libxcb1-dev)

@@ -2,8 +2,7 @@
 # Builds everything and runs every test, every build with warnings as
 # errors: the engine's once optimised (with the exhaustive comparison
 # against the literal model), once under AddressSanitizer and
-# UndefinedBehaviorSanitizer and once more with the plain C++ block scans
-# instead of SSE2, each build also replaying the fuzz targets' seeds; the
+# UndefinedBehaviorSanitizer, each build also replaying the fuzz targets' seeds; the
 # differential fuzz targets briefly; the Qt program, its window driven
 # in-process on Qt's offscreen platform and from outside on a real X server
 # (Xvfb), and its Debian package; the web page, loaded from disk into
@@ -29,9 +28,6 @@ run_preset() {
 
 run_preset release
 run_preset sanitize
-# The block scans of processors without SSE2, on this one: the whole engine
-# suite again, the exhaustive comparison with the literal model included.
-run_preset portable
 # A few seconds per fuzz target, however long the last scripts/fuzz.sh ran.
 run_preset fuzz -DUESCAPE_FUZZ_SECONDS=7
 # Qt wants a private runtime folder and says so on every start without one.

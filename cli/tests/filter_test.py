@@ -344,7 +344,55 @@ class Filter(unittest.TestCase):
         self.assertTrue(out.startswith(b'Usage: uescape-cli [OPTION...] [FILE...]'), out)
         self.assertEqual(self.run_filter('-h')[1], out)
         if VERSION:
-            self.assertEqual(self.run_filter('--version'), (0, f'uescape-cli {VERSION}\n'.encode(), ''))
+            status, out, err = self.run_filter('--version')
+            self.assertEqual((status, err), (0, ''))
+            self.assertTrue(out.startswith(f'uescape-cli {VERSION}\nSIMD: '.encode()), out)
+
+    def simd_line(self):
+        status, out, err = self.run_filter('--version')
+        self.assertEqual((status, err), (0, ''))
+        match = re.fullmatch(rb'uescape-cli \S+\nSIMD: (\S+) \(available: ([a-z0-9 ]+)\)\n', out)
+        self.assertIsNotNone(match, out)
+        return match.group(1).decode(), match.group(2).decode().split()
+
+    def with_simd_target(self, name, *arguments, stdin=b''):
+        saved = os.environ.get('UESCAPE_SIMD')
+        os.environ['UESCAPE_SIMD'] = name
+        try:
+            return self.run_filter(*arguments, stdin=stdin)
+        finally:
+            if saved is None:
+                del os.environ['UESCAPE_SIMD']
+            else:
+                os.environ['UESCAPE_SIMD'] = saved
+
+    def test_simd_targets(self):
+        chosen, available = self.simd_line()
+        # Best first, the portable target last: every build has it.
+        self.assertEqual(available[-1], 'portable')
+        self.assertEqual(len(set(available)), len(available))
+        self.assertEqual(chosen, os.environ.get('UESCAPE_SIMD') or available[0])
+        # Each target this processor runs can be forced, and gives the same
+        # bytes: long enough for whole blocks of every kind of character.
+        text = ('ab中文\r\n' * 20 + '😀z' + 'é' * 40 + '\n').encode()
+        expected_own = (rb'ab\u4E2D\u6587' + b'\r\n') * 20 + rb'\uD83D\uDE00z' + rb'\u00E9' * 40 + b'\n'
+        for name in available:
+            status, out, err = self.with_simd_target(name, '--version')
+            self.assertEqual((status, err), (0, ''), name)
+            self.assertIn(f'SIMD: {name} '.encode(), out)
+            self.assertEqual(self.with_simd_target(name, '--escapes=own', stdin=text), (0, expected_own, ''), name)
+            self.assertEqual(self.with_simd_target(name, '-d', stdin=expected_own), (0, text, ''), name)
+        # A name that is no target is a usage error that lists the targets.
+        for bad in ['bogus', 'AVX2', 'neon ']:
+            status, out, err = self.with_simd_target(bad, '--escapes=own', stdin=b'a')
+            self.assertEqual((status, out), (2, b''), bad)
+            self.assertIn(f'UESCAPE_SIMD={bad}: ', err)
+            self.assertIn(' '.join(available), err)
+        tested = os.environ.get('UESCAPE_SIMD_TARGETS_TESTED')
+        if tested is not None:
+            self.assertLessEqual(set(available), set(tested.split()), 'a target that no test runs under')
+        # Set but empty is as unset.
+        self.assertEqual(self.with_simd_target('', '--escapes=own', stdin=b'a'), (0, b'a', ''))
 
     def test_usage_errors(self):
         for arguments, part in [(['--frobnicate'], '--frobnicate'), (['-f', 'latin1'], 'latin1'),
@@ -585,5 +633,18 @@ class Filter(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
 
 
+def skip_a_target_this_processor_does_not_run():
+    """Under a forced SIMD target (UESCAPE_SIMD) that this processor does
+    not run, the filter refuses to start: the whole run is skipped, with
+    the status the test runner counts as skipped."""
+    if not os.environ.get('UESCAPE_SIMD'):
+        return
+    done = subprocess.run(WRAPPER + [PROGRAM, '--version'], capture_output=True, timeout=120)
+    if done.returncode == 2 and b'this processor cannot run' in done.stderr:
+        print(done.stderr.decode(errors='replace'), 'skipped', file=sys.stderr)
+        sys.exit(77)
+
+
 if __name__ == '__main__':
+    skip_a_target_this_processor_does_not_run()
     unittest.main(verbosity=2)

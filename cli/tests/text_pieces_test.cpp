@@ -45,14 +45,13 @@ Converted InPieces(const std::string& text, Encoding encoding, bool lines, std::
     }
     const std::string piece = endsText ? pending : pending.substr(0, cut.at);
     if (nextStart) {
-      EXPECT_EQ(carried.carry, nextStart->carry) << "a piece said to start afresh does not";
-      EXPECT_EQ(carried.utf8, nextStart->utf8) << "a piece said to start afresh does not";
-      EXPECT_EQ(carried.decoding, nextStart->decoding) << "a piece said to start afresh does not";
+      EXPECT_EQ(carried.open, nextStart->open) << "a piece said to start afresh does not";
       if (lines) {
         EXPECT_EQ(carried.lineOpen, nextStart->lineOpen);
       }
     }
-    PieceConverter converter(encoding, lines, decodeTo);
+    const PieceConverter converter(decodeTo ? ConversionMode::Decoding(encoding, *decodeTo)
+                                            : ConversionMode::WindowEscapes(encoding, lines));
     std::string out(converter.OutputRoom(piece.size()), '\0');
     const PieceResult result =
         converter.Convert(piece, nextStart ? *nextStart : carried, endsText, out.data());
@@ -143,11 +142,11 @@ TEST(TextPieces, DecodingGivesTheSameTextWhereverItIsCut) {
     const std::string text = RandomText(random, pieces, random() % 150);
     for (Encoding from : {Encoding::kUtf8, Encoding::kGbk}) {
       for (Encoding to : {Encoding::kUtf8, Encoding::kGbk}) {
-        const DecodedText whole = DecodeEscapesInOnePass(text, from, to);
+        const ConvertedText whole = DecodeEscapesInOnePass(text, from, to);
         for (const std::size_t readBytes : {1u, 5u, 13u, 1000u}) {
           for (const std::size_t searched : {0u, 16u << 10}) {
             const Converted converted = InPieces(text, from, false, readBytes, searched, to);
-            ASSERT_EQ(ToHex(converted.escapes), ToHex(whole.text)) << ToHex(text) << " read " << readBytes;
+            ASSERT_EQ(ToHex(converted.escapes), ToHex(whole.bytes)) << ToHex(text) << " read " << readBytes;
             ASSERT_EQ(converted.malformedAt, whole.malformedAt) << ToHex(text);
           }
         }
@@ -169,7 +168,7 @@ TEST(TextPieces, MalformedUtf8StopsTheTextAtItsFirstBadByte) {
   }
   // A text's first piece that holds its byte-order mark and a bad byte:
   // the offset counts the mark.
-  PieceConverter converter(Encoding::kUtf8, false);
+  const PieceConverter converter(ConversionMode::WindowEscapes(Encoding::kUtf8));
   std::string out(converter.OutputRoom(5), '\0');
   EXPECT_EQ(converter.Convert("\xEF\xBB\xBF" "a\xFF", {}, true, out.data()).malformedAt, 4);
 }
@@ -186,12 +185,13 @@ TEST(TextPieces, CutsFallAfterABytesThatClosesEverythingOrAsLateAsAllowed) {
       {Hex("61 D6 D0"), Encoding::kGbk, 1, true},          // searched back over the pair to the a
       {Hex("61 80 D6"), Encoding::kGbk, 2, true},          // 0x80 stands alone
       {Hex("61 0D"), Encoding::kGbk, 1, true},             // never right after a CR
-      {Hex("D6 D0 0D 0D"), Encoding::kGbk, 3, false},      // a CR that no LF follows
+      {Hex("D6 D0 0D 0D"), Encoding::kGbk, 4, false},      // after a CR: the conversion holds it
       {Hex("D6 D0 D6"), Encoding::kGbk, 3, false},
-      {Hex("0D"), Encoding::kGbk, 0, false},               // too little to cut
+      {Hex("0D"), Encoding::kGbk, 1, false},
+      {Hex("D6 D0 D6 D0"), Encoding::kGbk, 4, false},
       {"\xE4\xB8\xAD" "a", Encoding::kUtf8, 4, true},
       {"a" "\xE4\xB8\xAD", Encoding::kUtf8, 4, false},     // the a lies further back than searched
-      {"\xE4\xB8\xAD" "\r", Encoding::kUtf8, 3, false},
+      {"\xE4\xB8\xAD" "\r", Encoding::kUtf8, 4, false},
       {"\xE4\xB8\xAD\xE4\xB8", Encoding::kUtf8, 3, false}, // never inside a character
       {"\xE4\xB8", Encoding::kUtf8, 0, false},
   };

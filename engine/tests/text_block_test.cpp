@@ -5,17 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "simd/simd_targets.h"
 #include "tests/support/byte_strings.h"
 
 namespace uescape {
 namespace {
 
-// The build says which answers it meant to compile.
-TEST(TextBlock, CompilesTheAnswersTheBuildAskedFor) {
-  EXPECT_STREQ(kBlockQuestions, UESCAPE_EXPECTED_BLOCK_QUESTIONS);
+// The kernels in use are those that the build, or else the environment,
+// asked for: UESCAPE_SIMD's target where it names one, the best target
+// that this processor runs where it names none.
+TEST(TextBlock, UsesTheTargetAskedFor) {
+#ifdef UESCAPE_EXPECTED_TARGET
+  EXPECT_EQ(simd::ChosenTarget(), UESCAPE_EXPECTED_TARGET);
+#else
+  const char* const wanted = std::getenv(simd::kTargetVariable);
+  if (wanted != nullptr && *wanted != '\0') {
+    EXPECT_EQ(simd::ChosenTarget(), wanted);
+  } else {
+    ASSERT_FALSE(simd::AvailableTargets().empty());
+    EXPECT_EQ(simd::ChosenTarget(), simd::AvailableTargets().front());
+  }
+#endif
 }
 
 std::uint64_t Expected(const std::vector<unsigned char>& bytes, std::size_t available,

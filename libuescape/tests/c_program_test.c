@@ -78,6 +78,7 @@ int main(void) {
   check(uescape_convert(UESCAPE_OWN_ESCAPES | UESCAPE_DECODE, "a", 1, NULL, 0).status == UESCAPE_BAD_ARGUMENT,
         "a mode that is none");
   check(strcmp(uescape_version(), UESCAPE_VERSION) == 0, "the version");
+  check(uescape_simd_target() != NULL && uescape_simd_target()[0] != '\0', "the SIMD target");
   check(strcmp(uescape_status_text(UESCAPE_MALFORMED), "the input is not in its encoding") == 0, "status text");
 
   printf("%d passed, %d failed\n", passed, failed);

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "simd/simd_targets.h"
 #include "tests/support/byte_strings.h"
 #include "tests/support/literal_escape_decoding.h"
 #include "tests/support/literal_own_escapes.h"
@@ -131,20 +133,20 @@ TEST(Library, GivesWhatTheRulesGive) {
     for (std::size_t i = random() % 300; i > 0; --i) text += kinds[random() % kinds.size()];
     if (round % 5 == 0 && !text.empty()) text.insert(random() % text.size(), 1, '\xFF');
     for (const bool lines : {false, true}) {
-      const uescape::testing::EscapesUpToMalformed window = uescape::testing::ConvertThroughCodePage936(text, lines);
-      const Converted expected{window.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, window.escapes,
+      const uescape::ConvertedText window = uescape::testing::ConvertThroughCodePage936(text, lines);
+      const Converted expected{window.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, window.bytes,
                                window.malformedAt.value_or(text.size())};
       ASSERT_EQ(OneCall(lines ? kLines : kWindow, text), expected) << ToHex(text);
     }
-    const uescape::testing::LiteralOwnEscapes own = uescape::testing::OwnEscapesLiterally(text, uescape::TextEncoding::kUtf8);
-    ASSERT_EQ(OneCall(kOwn, text), (Converted{own.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, own.escapes,
+    const uescape::ConvertedText own = uescape::testing::OwnEscapesLiterally(text, uescape::TextEncoding::kUtf8);
+    ASSERT_EQ(OneCall(kOwn, text), (Converted{own.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK, own.bytes,
                                               own.malformedAt.value_or(text.size())}))
         << ToHex(text);
     for (const unsigned to : {0u, kToGbk}) {
-      const uescape::testing::LiteralDecoding decoded = uescape::testing::DecodeEscapesLiterally(
+      const uescape::ConvertedText decoded = uescape::testing::DecodeEscapesLiterally(
           text, uescape::TextEncoding::kUtf8, to != 0 ? uescape::TextEncoding::kGbk : uescape::TextEncoding::kUtf8);
       ASSERT_EQ(OneCall(kDecode | to, text), (Converted{decoded.malformedAt ? UESCAPE_MALFORMED : UESCAPE_OK,
-                                                        decoded.text, decoded.malformedAt.value_or(text.size())}))
+                                                        decoded.bytes, decoded.malformedAt.value_or(text.size())}))
           << ToHex(text);
     }
   }
@@ -266,12 +268,23 @@ TEST(Library, RefusesBadArguments) {
   EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_BAD_ARGUMENT);  // ended
   uescape_stream_end(&stream);                                                     // twice: nothing happens
 
-  // A header of another major version, or a stream of another size.
-  EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, UESCAPE_VERSION_MAJOR + 1, sizeof stream),
-            UESCAPE_BAD_VERSION);
+  // A header of another major version, newer or older, or a stream of
+  // another size.
+  for (const int major : {UESCAPE_VERSION_MAJOR + 1, UESCAPE_VERSION_MAJOR - 1, 0}) {
+    EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, major, sizeof stream), UESCAPE_BAD_VERSION) << major;
+    EXPECT_EQ(stream.state, nullptr);
+  }
   EXPECT_EQ(uescape_stream_init_version(&stream, kWindow, UESCAPE_VERSION_MAJOR, sizeof stream - 8),
             UESCAPE_BAD_VERSION);
   EXPECT_STREQ(uescape_version(), UESCAPE_VERSION);
+  // The SIMD target is the one UESCAPE_SIMD forces, or else the best this
+  // processor runs.
+  const char* const forced = std::getenv("UESCAPE_SIMD");
+  if (forced != nullptr && *forced != '\0') {
+    EXPECT_STREQ(uescape_simd_target(), forced);
+  } else {
+    EXPECT_EQ(std::string(uescape_simd_target()), uescape::simd::AvailableTargets().front());
+  }
   EXPECT_STREQ(uescape_status_text(UESCAPE_NO_MEMORY), "out of memory");
   EXPECT_STREQ(uescape_status_text(42), "unknown status");
 }
@@ -316,6 +329,112 @@ TEST(Library, AStreamAllocatesThroughItsAllocatorAndSaysWhenItFails) {
       EXPECT_EQ(counts.frees, counts.allocations - 1);
     }
   }
+}
+
+// The room asked for is what is needed: six bytes for each byte and a
+// few more in every mode, one more with lines (the last line's LF), and
+// the texts that write the most stay within it.
+TEST(Library, AsksForTheRoomItNeeds) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{1000}}) {
+    for (const unsigned from : {0u, kGbk}) {
+      EXPECT_LE(uescape_output_room(kWindow | from, n), 6 * n + 32) << n;
+      EXPECT_EQ(uescape_output_room(kWindow | from | kLines, n), uescape_output_room(kWindow | from, n) + 1) << n;
+      EXPECT_LE(uescape_output_room(kOwn | from, n), 6 * n + 32) << n;
+      EXPECT_LE(uescape_output_room(kDecode | from, n), 6 * n + 64) << n;
+    }
+  }
+  // An escape for each byte, and the LF of the line: 6n + 1.
+  for (const unsigned from : {0u, kGbk}) {
+    const Converted lines = OneCall(kWindow | from | kLines, std::string(1000, 'b'));
+    EXPECT_EQ(lines.bytes.size(), 6001u);
+    EXPECT_EQ(OneCall(kOwn | from, std::string(1000, '\x80')).bytes.size(), from == kGbk ? 6000u : 0u);
+  }
+}
+
+// An allocator is a pair: a stream with only one of the two is refused,
+// and nothing is allocated through the one that is there.
+TEST(Library, AStreamRefusesHalfAnAllocator) {
+  static int calls;
+  calls = 0;
+  auto allocate = [](void*, std::size_t size) -> void* {
+    ++calls;
+    return std::malloc(size);
+  };
+  auto release = [](void*, void* address) {
+    ++calls;
+    std::free(address);
+  };
+  uescape_stream onlyAlloc{};
+  onlyAlloc.alloc = allocate;
+  EXPECT_EQ(uescape_stream_init(&onlyAlloc, kWindow), UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(onlyAlloc.state, nullptr);
+  uescape_stream_end(&onlyAlloc);
+  uescape_stream onlyFree{};
+  onlyFree.free = release;
+  EXPECT_EQ(uescape_stream_init(&onlyFree, kWindow), UESCAPE_BAD_ARGUMENT);
+  EXPECT_EQ(onlyFree.state, nullptr);
+  uescape_stream_end(&onlyFree);
+  EXPECT_EQ(calls, 0);
+}
+
+// Code page 936 with lines: a CR that ends a piece waits for what follows
+// it, which may be a long run that the room of its own length must hold.
+TEST(Library, AStreamHoldsACarriageReturnAtAPiecesEnd) {
+  const unsigned mode = kGbk | kLines;
+  const std::string rest(100000, 'b');
+  const Converted whole = OneCall(mode, "b\r" + rest);
+  ASSERT_EQ(whole.status, UESCAPE_OK);
+  // "b" and "\r" and the 100,000 b, each an escape, then the line's LF.
+  ASSERT_EQ(whole.bytes.size(), 600013u);
+
+  uescape_stream stream{};
+  ASSERT_EQ(uescape_stream_init(&stream, mode), UESCAPE_OK);
+  std::string first(uescape_output_room(mode, 2), '\0');
+  stream.next_in = "b\r";
+  stream.avail_in = 2;
+  stream.next_out = first.data();
+  stream.avail_out = first.size();
+  ASSERT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_OK);
+  EXPECT_EQ(stream.avail_in, 0u);
+  EXPECT_EQ(stream.total_in, 2u);
+  first.resize(first.size() - stream.avail_out);
+  // The room the next piece asks for, not a byte more: the CR held back
+  // must fit in it, or the stream asks for more room; never past it.
+  const std::size_t room = uescape_output_room(mode, rest.size());
+  std::vector<char> buffer(room + 64, '\x55');
+  std::string output = first;
+  stream.next_in = rest.data();
+  stream.avail_in = rest.size();
+  int status;
+  do {
+    stream.next_out = buffer.data();
+    stream.avail_out = room;
+    status = uescape_stream_convert(&stream, UESCAPE_FINISH);
+    output.append(buffer.data(), room - stream.avail_out);
+  } while (status == UESCAPE_OUTPUT_FULL);
+  EXPECT_EQ(status, UESCAPE_OK);
+  for (std::size_t i = room; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '\x55') << "written past the room at " << i;
+  EXPECT_EQ(output, whole.bytes);
+  EXPECT_EQ(stream.total_in, 2u + rest.size());
+  EXPECT_EQ(stream.total_out, whole.bytes.size());
+  uescape_stream_end(&stream);
+
+  // Every byte given is counted as taken, the held CR too.
+  ASSERT_EQ(uescape_stream_init(&stream, mode), UESCAPE_OK);
+  char out[256];
+  stream.next_in = "ab\r";
+  stream.avail_in = 3;
+  stream.next_out = out;
+  stream.avail_out = sizeof out;
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_MORE), UESCAPE_OK);
+  EXPECT_EQ(stream.avail_in, 0u);
+  EXPECT_EQ(stream.total_in, 3u);
+  stream.next_in = "\nc";
+  stream.avail_in = 2;
+  EXPECT_EQ(uescape_stream_convert(&stream, UESCAPE_FINISH), UESCAPE_OK);
+  EXPECT_EQ(stream.total_in, 5u);
+  EXPECT_EQ(std::string(out, sizeof out - stream.avail_out), OneCall(mode, "ab\r\nc").bytes);
+  uescape_stream_end(&stream);
 }
 
 // Streams on many threads at once, each its own, over the shared tables

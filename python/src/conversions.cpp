@@ -1,6 +1,7 @@
 #include "conversions.h"
 
 #include "input_bytes.h"
+#include "conversions/piece_conversion.h"
 #include "libuescape/allocation_failure.h"
 #include "libuescape/mode.h"
 #include "str_text.h"
@@ -14,11 +15,11 @@ namespace {
 // arguments that the module has already checked are not checked again.
 // A short text's call is mostly such costs.
 struct OneCall {
-  explicit OneCall(unsigned flags) : mode(*library::ModeOf(flags)), converter(mode.Converter()) {}
+  explicit OneCall(unsigned flags) : mode(*library::ModeOf(flags)), converter(mode) {}
 
   std::size_t Room(std::size_t bytes) const { return library::OutputRoomOf(mode, bytes); }
 
-  uescape_result Convert(const char* input, std::size_t size, char* output) {
+  uescape_result Convert(const char* input, std::size_t size, char* output) const {
     return library::ReturningOnAllocationFailure(uescape_result{UESCAPE_NO_MEMORY, 0, 0}, [&] {
       const PieceResult result = converter.Convert(std::string_view(input, size), PieceState{}, true, output);
       const auto written = static_cast<std::size_t>(result.end - output);
@@ -27,7 +28,7 @@ struct OneCall {
     });
   }
 
-  library::Mode mode;
+  ConversionMode mode;
   PieceConverter converter;
 };
 

@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_escape_decoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -25,26 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (std::size_t& cut : cuts) cut = std::min(cut, text.size());
   std::sort(cuts.begin(), cuts.end());
 
-  static std::string decoded;
-  decoded.assign(StreamingDecoding::OutputRoom(text.size()) * (cuts.size() + 1), '\0');
-  char* out = decoded.data();
-  StreamingDecoding::Carry carry;
+  const ConvertedText converted = testing::FeedInPieces<EscapeDecoding>(
+      text, cuts, [&](EscapeDecoding::Carry carry) { return EscapeDecoding(from, to, carry); });
+  const std::string& decoded = converted.bytes;
   std::optional<std::int64_t> malformedAt;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i <= cuts.size() && !malformedAt; ++i) {
-    const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
-    StreamingDecoding piece(from, to, carry);
-    StreamingDecoding::Result result = piece.Decode(std::string_view(text).substr(begin, end - begin), out);
-    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
-    out = result.end;
-    if (result.malformedAt) malformedAt = static_cast<std::int64_t>(begin) + *result.malformedAt;
-    carry = piece.carry();
-    begin = end;
-  }
-  decoded.resize(static_cast<std::size_t>(out - decoded.data()));
+  if (converted.malformedAt) malformedAt = static_cast<std::int64_t>(*converted.malformedAt);
 
-  const testing::LiteralDecoding expected = testing::DecodeEscapesLiterally(text, from, to);
-  fuzzing::ExpectSame(decoded, expected.text, "the decoding of escapes", text);
+  const ConvertedText expected = testing::DecodeEscapesLiterally(text, from, to);
+  fuzzing::ExpectSame(decoded, expected.bytes, "the decoding of escapes", text);
   const std::int64_t expectedAt = expected.malformedAt ? static_cast<std::int64_t>(*expected.malformedAt) : -1;
   if (malformedAt.value_or(-1) != expectedAt) {
     std::fprintf(stderr, "the first byte that is not UTF-8 differs from the literal model's: %lld, not %lld, for input %s\n",

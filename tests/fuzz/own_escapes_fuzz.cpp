@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "cp936/escape_decoding.h"
-#include "cp936/own_escape_conversion.h"
+#include "conversions/escape_decoding.h"
+#include "conversions/own_escapes.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_own_escapes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -27,27 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (std::size_t& cut : cuts) cut = std::min(cut, text.size());
   std::sort(cuts.begin(), cuts.end());
 
-  static std::string escapes;
-  escapes.assign(OwnEscapeConversion::OutputRoom(text.size()) + cuts.size() * OwnEscapeConversion::OutputRoom(0),
-                 '\0');
-  char* out = escapes.data();
-  OwnEscapeConversion::Carry carry;
+  const ConvertedText converted = testing::FeedInPieces<OwnEscapes>(
+      text, cuts, [&](OwnEscapes::Carry carry) { return OwnEscapes(from, carry); });
+  const std::string& escapes = converted.bytes;
   std::optional<std::int64_t> malformedAt;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= cuts.size() && !malformedAt; ++i) {
-    const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
-    OwnEscapeConversion piece(from, carry);
-    OwnEscapeConversion::Result result = piece.Convert(std::string_view(text).substr(start, end - start), out);
-    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
-    out = result.end;
-    if (result.malformedAt) malformedAt = static_cast<std::int64_t>(start) + *result.malformedAt;
-    carry = piece.carry();
-    start = end;
-  }
-  escapes.resize(static_cast<std::size_t>(out - escapes.data()));
+  if (converted.malformedAt) malformedAt = static_cast<std::int64_t>(*converted.malformedAt);
 
-  const testing::LiteralOwnEscapes expected = testing::OwnEscapesLiterally(text, from);
-  fuzzing::ExpectSame(escapes, expected.escapes, "own escapes (the rules written out being the model)", text);
+  const ConvertedText expected = testing::OwnEscapesLiterally(text, from);
+  fuzzing::ExpectSame(escapes, expected.bytes, "own escapes (the rules written out being the model)", text);
   const std::int64_t expectedAt = expected.malformedAt ? static_cast<std::int64_t>(*expected.malformedAt) : -1;
   if (malformedAt.value_or(-1) != expectedAt) {
     std::fprintf(stderr, "the first bad byte differs from the rules': %lld, not %lld, for input %s\n",
@@ -56,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::abort();
   }
   if (malformedAt || testing::HoldsAnEscapeOfItsOwn(text)) return 0;
-  const DecodedText decoded = DecodeEscapesInOnePass(escapes, TextEncoding::kUtf8, from);
-  fuzzing::ExpectSame(decoded.text, text, "the decoded escapes (the text being the model)", text);
-  const OwnEscapes again = ConvertToOwnEscapesInOnePass(escapes, TextEncoding::kUtf8);
-  fuzzing::ExpectSame(again.escapes, escapes, "own escapes of own escapes (the escapes being the model)", text);
+  const ConvertedText decoded = DecodeEscapesInOnePass(escapes, TextEncoding::kUtf8, from);
+  fuzzing::ExpectSame(decoded.bytes, text, "the decoded escapes (the text being the model)", text);
+  const ConvertedText again = ConvertToOwnEscapesInOnePass(escapes, TextEncoding::kUtf8);
+  fuzzing::ExpectSame(again.bytes, escapes, "own escapes of own escapes (the escapes being the model)", text);
   return 0;
 }

@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/feed_in_pieces.h"
 #include "tests/support/utf8_through_code_page_936.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -25,26 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   for (std::size_t& cut : cuts) cut = std::min(cut, text.size());
   std::sort(cuts.begin(), cuts.end());
 
-  static std::string escapes;
-  escapes.assign(Utf8OutputRoom(text.size()) + cuts.size() * Utf8OutputRoom(0), '\0');
-  char* out = escapes.data();
-  Utf8StreamingConversion::Carry carry;
+  const ConvertedText converted = testing::FeedInPieces<WindowEscapesFromUtf8>(
+      text, cuts, [&](WindowEscapesFromUtf8::Carry carry) { return WindowEscapesFromUtf8(lines ? LineBreaks::kEndLines : LineBreaks::kEscaped, carry); });
+  const std::string& escapes = converted.bytes;
   std::optional<std::int64_t> malformedAt;
-  std::size_t from = 0;
-  for (std::size_t i = 0; i <= cuts.size() && !malformedAt; ++i) {
-    const std::size_t to = i < cuts.size() ? cuts[i] : text.size();
-    Utf8StreamingConversion piece(lines ? LineBreaks::kEndLines : LineBreaks::kEscaped, carry);
-    Utf8StreamingConversion::Result result = piece.Convert(std::string_view(text).substr(from, to - from), out);
-    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
-    out = result.end;
-    if (result.malformedAt) malformedAt = static_cast<std::int64_t>(from) + *result.malformedAt;
-    carry = piece.carry();
-    from = to;
-  }
-  escapes.resize(static_cast<std::size_t>(out - escapes.data()));
+  if (converted.malformedAt) malformedAt = static_cast<std::int64_t>(*converted.malformedAt);
 
-  const testing::EscapesUpToMalformed expected = testing::ConvertThroughCodePage936(text, lines);
-  fuzzing::ExpectSame(escapes, expected.escapes, "UTF-8 straight to escapes (the long way being the model)", text);
+  const ConvertedText expected = testing::ConvertThroughCodePage936(text, lines);
+  fuzzing::ExpectSame(escapes, expected.bytes, "UTF-8 straight to escapes (the long way being the model)", text);
   const std::int64_t expectedAt = expected.malformedAt ? static_cast<std::int64_t>(*expected.malformedAt) : -1;
   if (malformedAt.value_or(-1) != expectedAt) {
     std::fprintf(stderr, "the first byte that is not UTF-8 differs from the long way's: %lld, not %lld, for input %s\n",

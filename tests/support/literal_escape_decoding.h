@@ -14,25 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "conversions/conversion_result.h"
 #include "cp936/cp936_codec.h"
-#include "cp936/escape_decoding.h"
-#include "cp936/utf8_sequence.h"
+#include "conversions/escape_decoding.h"
+#include "conversions/utf8_sequence.h"
 
 namespace uescape::testing {
 
-struct LiteralDecoding {
-  std::string text;
-  std::optional<std::size_t> malformedAt;
 
-  bool operator==(const LiteralDecoding&) const = default;
-};
-
-inline LiteralDecoding DecodeEscapesLiterally(std::string_view input, TextEncoding from, TextEncoding to) {
+inline ConvertedText DecodeEscapesLiterally(std::string_view input, TextEncoding from, TextEncoding to) {
   struct Character {
     char32_t codePoint;
     std::string_view bytes;
   };
-  LiteralDecoding decoded;
+  ConvertedText decoded;
   std::vector<Character> characters;
   const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
   for (std::size_t at = 0; at < input.size();) {
@@ -75,38 +70,38 @@ inline LiteralDecoding DecodeEscapesLiterally(std::string_view input, TextEncodi
   auto put = [&](char32_t codePoint, const std::string& escape, bool escaped, std::string_view asItStands) {
     if (to == TextEncoding::kUtf8) {
       if (!escaped && from == TextEncoding::kUtf8) {
-        decoded.text += asItStands;
+        decoded.bytes += asItStands;
         return;
       }
       // The UTF-8 form as the standard tabulates it, by the code point's size.
       auto byte = [](char32_t bits) { return static_cast<char>(bits); };
       if (codePoint < 0x80) {
-        decoded.text += byte(codePoint);
+        decoded.bytes += byte(codePoint);
       } else if (codePoint < 0x800) {
-        decoded.text += byte(0xC0 | codePoint >> 6);
-        decoded.text += byte(0x80 | (codePoint & 0x3F));
+        decoded.bytes += byte(0xC0 | codePoint >> 6);
+        decoded.bytes += byte(0x80 | (codePoint & 0x3F));
       } else if (codePoint < 0x10000) {
-        decoded.text += byte(0xE0 | codePoint >> 12);
-        decoded.text += byte(0x80 | (codePoint >> 6 & 0x3F));
-        decoded.text += byte(0x80 | (codePoint & 0x3F));
+        decoded.bytes += byte(0xE0 | codePoint >> 12);
+        decoded.bytes += byte(0x80 | (codePoint >> 6 & 0x3F));
+        decoded.bytes += byte(0x80 | (codePoint & 0x3F));
       } else {
-        decoded.text += byte(0xF0 | codePoint >> 18);
-        decoded.text += byte(0x80 | (codePoint >> 12 & 0x3F));
-        decoded.text += byte(0x80 | (codePoint >> 6 & 0x3F));
-        decoded.text += byte(0x80 | (codePoint & 0x3F));
+        decoded.bytes += byte(0xF0 | codePoint >> 18);
+        decoded.bytes += byte(0x80 | (codePoint >> 12 & 0x3F));
+        decoded.bytes += byte(0x80 | (codePoint >> 6 & 0x3F));
+        decoded.bytes += byte(0x80 | (codePoint & 0x3F));
       }
       return;
     }
     if (!escaped && from == TextEncoding::kGbk) {
-      decoded.text += asItStands;
+      decoded.bytes += asItStands;
       return;
     }
     unsigned char gbk[2];
     const int count = EncodeCodePoint(codePoint, gbk);
     if (count > 0 && !(count == 1 && gbk[0] == '?' && codePoint != '?')) {
-      decoded.text.append(reinterpret_cast<const char*>(gbk), static_cast<std::size_t>(count));
+      decoded.bytes.append(reinterpret_cast<const char*>(gbk), static_cast<std::size_t>(count));
     } else if (escaped) {
-      decoded.text += escape;
+      decoded.bytes += escape;
     } else {
       char own[32];
       if (codePoint < 0x10000) {
@@ -115,7 +110,7 @@ inline LiteralDecoding DecodeEscapesLiterally(std::string_view input, TextEncodi
         std::snprintf(own, sizeof own, "\\u%04X\\u%04X", static_cast<unsigned>(0xD800 + ((codePoint - 0x10000) >> 10)),
                       static_cast<unsigned>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
       }
-      decoded.text += own;
+      decoded.bytes += own;
     }
   };
 
@@ -127,7 +122,7 @@ inline LiteralDecoding DecodeEscapesLiterally(std::string_view input, TextEncodi
         put(0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00), spelled(at, 12), true, {});
         at += 12;
       } else if (high || (value >= 0xDC00 && value <= 0xDFFF)) {
-        decoded.text += spelled(at, 6);  // a lone surrogate stands as it is
+        decoded.bytes += spelled(at, 6);  // a lone surrogate stands as it is
         at += 6;
       } else {
         put(value, spelled(at, 6), true, {});

@@ -17,17 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "conversions/conversion_result.h"
 #include "cp936/cp936_codec.h"
 #include "cp936/text_encoding.h"
 
 namespace uescape::testing {
 
-struct LiteralOwnEscapes {
-  std::string escapes;
-  std::optional<std::size_t> malformedAt;
-
-  bool operator==(const LiteralOwnEscapes&) const = default;
-};
 
 inline std::string LiteralEscapeOf(unsigned unit) {
   char escape[16];
@@ -47,12 +42,12 @@ inline void PutLiterally(char32_t codePoint, std::string& escapes) {
   }
 }
 
-inline LiteralOwnEscapes OwnEscapesLiterally(std::string_view text, TextEncoding from) {
-  LiteralOwnEscapes converted;
+inline ConvertedText OwnEscapesLiterally(std::string_view text, TextEncoding from) {
+  ConvertedText converted;
   if (from == TextEncoding::kUtf8) {
     const char* const end = utf8::find_invalid(text.data(), text.data() + text.size());
     if (end != text.data() + text.size()) converted.malformedAt = static_cast<std::size_t>(end - text.data());
-    for (const char* at = text.data(); at != end;) PutLiterally(utf8::next(at, end), converted.escapes);
+    for (const char* at = text.data(); at != end;) PutLiterally(utf8::next(at, end), converted.bytes);
     return converted;
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -63,7 +58,7 @@ inline LiteralOwnEscapes OwnEscapesLiterally(std::string_view text, TextEncoding
       converted.malformedAt = at;
       break;
     }
-    PutLiterally(codePoint, converted.escapes);
+    PutLiterally(codePoint, converted.bytes);
     at += static_cast<std::size_t>(length);
   }
   return converted;

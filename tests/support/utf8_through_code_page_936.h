@@ -11,19 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "conversions/conversion_result.h"
 #include "cp936/cp936_codec.h"
 #include "engine/streaming_conversion.h"
 
 namespace uescape::testing {
 
-struct EscapesUpToMalformed {
-  std::string escapes;
-  std::optional<std::size_t> malformedAt;
 
-  bool operator==(const EscapesUpToMalformed&) const = default;
-};
-
-inline EscapesUpToMalformed ConvertThroughCodePage936(std::string_view utf8, bool lines) {
+inline ConvertedText ConvertThroughCodePage936(std::string_view utf8, bool lines) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   const std::size_t skipped = utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
   utf8.remove_prefix(skipped);
@@ -32,10 +27,10 @@ inline EscapesUpToMalformed ConvertThroughCodePage936(std::string_view utf8, boo
   const std::size_t read = EncodeWellFormedUtf8(utf8, end);
   cp936.resize(static_cast<std::size_t>(end - cp936.data()));
 
-  EscapesUpToMalformed converted;
+  ConvertedText converted;
   if (read < utf8.size()) converted.malformedAt = skipped + read;
   if (!lines) {
-    converted.escapes = ConvertInOnePass(cp936);
+    converted.bytes = ConvertInOnePass(cp936);
     return converted;
   }
   const std::string_view text = cp936;
@@ -43,9 +38,9 @@ inline EscapesUpToMalformed ConvertThroughCodePage936(std::string_view utf8, boo
   for (std::size_t lineFeed; (lineFeed = text.find('\n', at)) != std::string_view::npos; at = lineFeed + 1) {
     std::size_t lineEnd = lineFeed;
     if (lineEnd > at && text[lineEnd - 1] == '\r') --lineEnd;
-    converted.escapes += ConvertInOnePass(text.substr(at, lineEnd - at)) + '\n';
+    converted.bytes += ConvertInOnePass(text.substr(at, lineEnd - at)) + '\n';
   }
-  if (at < text.size()) converted.escapes += ConvertInOnePass(text.substr(at)) + '\n';
+  if (at < text.size()) converted.bytes += ConvertInOnePass(text.substr(at)) + '\n';
   return converted;
 }
 

@@ -1,12 +1,12 @@
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/own_escape_conversion.h"
-#include "cp936/utf8_sequence.h"
+#include "conversions/own_escapes.h"
+#include "conversions/utf8_sequence.h"
 
 namespace uescape {
 namespace {
@@ -111,7 +111,7 @@ char* PutUtf8(char32_t codePoint, char* out) {
 
 // A character to write, decoded from an escape (`escape`, its bytes) or read
 // as it stands (`escape` null).
-char* StreamingDecoding::PutCharacter(char32_t codePoint, const unsigned char* escape, std::size_t escapeLength,
+char* EscapeDecoding::PutCharacter(char32_t codePoint, const unsigned char* escape, std::size_t escapeLength,
                                       char* out) const {
   if (to_ == TextEncoding::kUtf8) return PutUtf8(codePoint, out);
   unsigned char bytes[2];
@@ -128,7 +128,7 @@ char* StreamingDecoding::PutCharacter(char32_t codePoint, const unsigned char* e
   return out + escapeLength;
 }
 
-std::size_t StreamingDecoding::DecodeSome(const unsigned char* bytes, std::size_t size, bool atEnd, char*& out,
+std::size_t EscapeDecoding::DecodeSome(const unsigned char* bytes, std::size_t size, bool atEnd, char*& out,
                                           std::optional<std::size_t>& malformed) const {
   std::size_t at = 0;
   while (at < size) {
@@ -209,13 +209,13 @@ std::size_t StreamingDecoding::DecodeSome(const unsigned char* bytes, std::size_
 
 // What is left undecided, as the carry: nothing else in it, so that
 // carries compare by what they hold.
-void StreamingDecoding::Undecide(const unsigned char* bytes, std::size_t length) {
+void EscapeDecoding::Undecide(const unsigned char* bytes, std::size_t length) {
   carry_ = Carry{};
   carry_.length = static_cast<std::uint8_t>(length);
   std::memcpy(carry_.undecided, bytes, length);
 }
 
-StreamingDecoding::Result StreamingDecoding::Decode(std::string_view text, char* out) {
+ConversionResult EscapeDecoding::Convert(std::string_view text, char* out) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::int64_t base = given_;
@@ -224,7 +224,7 @@ StreamingDecoding::Result StreamingDecoding::Decode(std::string_view text, char*
   auto stop = [&](std::int64_t at) {
     carry_ = Carry{};
     given_ = 0;
-    return Result{out, at};
+    return ConversionResult{out, at};
   };
 
   std::size_t at = 0;
@@ -252,10 +252,10 @@ StreamingDecoding::Result StreamingDecoding::Decode(std::string_view text, char*
   return {out, std::nullopt};
 }
 
-StreamingDecoding::Result StreamingDecoding::Finish(char* out) {
+ConversionResult EscapeDecoding::Finish(char* out) {
   std::optional<std::size_t> malformed;
   DecodeSome(carry_.undecided, carry_.length, true, out, malformed);
-  Result result{out, std::nullopt};
+  ConversionResult result{out, std::nullopt};
   if (malformed) result.malformedAt = given_ - carry_.length + static_cast<std::int64_t>(*malformed);
   carry_ = Carry{};
   given_ = 0;
@@ -275,7 +275,7 @@ bool NothingUndecidedAfter(std::string_view text, TextEncoding from) {
   // the last one does, unless what it begins is decided (an escape
   // whose partner a low surrogate would be decides later; an escape
   // before it that could pair with it ends with it).
-  const std::size_t lowest = size - StreamingDecoding::kMostUndecided;
+  const std::size_t lowest = size - EscapeDecoding::kMostUndecided;
   for (std::size_t at = size; at-- > lowest;) {
     if (bytes[at] != '\\') continue;
     // In code page 936, a backslash after a lead byte may be its second.
@@ -285,13 +285,13 @@ bool NothingUndecidedAfter(std::string_view text, TextEncoding from) {
   return true;
 }
 
-DecodedText DecodeEscapesInOnePass(std::string_view bytes, TextEncoding from, TextEncoding to) {
-  std::string text(StreamingDecoding::OutputRoom(bytes.size()), '\0');
-  StreamingDecoding decoding(from, to);
-  StreamingDecoding::Result result = decoding.Decode(bytes, text.data());
+ConvertedText DecodeEscapesInOnePass(std::string_view bytes, TextEncoding from, TextEncoding to) {
+  std::string text(EscapeDecoding::OutputRoom(bytes.size()), '\0');
+  EscapeDecoding decoding(from, to);
+  ConversionResult result = decoding.Convert(bytes, text.data());
   if (!result.malformedAt) result = decoding.Finish(result.end);
   text.resize(static_cast<std::size_t>(result.end - text.data()));
-  DecodedText decoded{std::move(text), std::nullopt};
+  ConvertedText decoded{std::move(text), std::nullopt};
   if (result.malformedAt) decoded.malformedAt = static_cast<std::size_t>(*result.malformedAt);
   return decoded;
 }

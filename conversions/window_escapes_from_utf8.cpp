@@ -1,11 +1,11 @@
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 
 #include <bit>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/utf8_block_scan.h"
-#include "cp936/utf8_sequence.h"
+#include "conversions/utf8_blocks.h"
+#include "conversions/utf8_sequence.h"
 #include "engine/character_units.h"
 
 namespace uescape {
@@ -16,7 +16,7 @@ namespace uescape {
 // that needs the byte walk, and moves `at` past them; leaves `at` where it
 // was when the block holds anything but well-formed sequences of one to
 // three bytes, which the caller then reads one at a time.
-char* Utf8StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out) {
+char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out) {
   const unsigned char* const block = bytes + at;
   const Utf8BlockBytes kinds = ScanUtf8Block(block);
   std::uint64_t starts;
@@ -77,7 +77,7 @@ char* Utf8StreamingConversion::ConvertBlock(const unsigned char* bytes, std::siz
 // A character after a lone lead byte: its code page 936 bytes go through
 // the engine's one-pass conversion, which pairs them as the conversion of
 // the whole code page 936 text would.
-char* Utf8StreamingConversion::PutThroughByteWalk(char32_t codePoint, std::uint32_t entry, char* out) {
+char* WindowEscapesFromUtf8::PutThroughByteWalk(char32_t codePoint, std::uint32_t entry, char* out) {
   StreamingConversion walk(carry_.byteWalk);
   if ((index_.Entry(entry).flags & kLineBreak) != 0) {
     if (endLines_) {
@@ -97,7 +97,7 @@ char* Utf8StreamingConversion::PutThroughByteWalk(char32_t codePoint, std::uint3
   return out;
 }
 
-char* Utf8StreamingConversion::PutCharacter(char32_t codePoint, char* out) {
+char* WindowEscapesFromUtf8::PutCharacter(char32_t codePoint, char* out) {
   if (codePoint == kLineFeed && carry_.afterCarriageReturn) {
     carry_.afterCarriageReturn = false;
     return out;
@@ -114,7 +114,7 @@ char* Utf8StreamingConversion::PutCharacter(char32_t codePoint, char* out) {
   return PutCharacterEntry(entry, out);
 }
 
-char* Utf8StreamingConversion::EndText(char* out) {
+char* WindowEscapesFromUtf8::EndText(char* out) {
   if (carry_.byteWalk != StreamingConversion::Carry{}) {
     StreamingConversion walk(carry_.byteWalk);
     out = walk.Finish(out);
@@ -125,7 +125,7 @@ char* Utf8StreamingConversion::EndText(char* out) {
   return out;
 }
 
-Utf8StreamingConversion::Result Utf8StreamingConversion::Convert(std::string_view text, char* out) {
+ConversionResult WindowEscapesFromUtf8::Convert(std::string_view text, char* out) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::int64_t base = given_;
@@ -185,7 +185,7 @@ Utf8StreamingConversion::Result Utf8StreamingConversion::Convert(std::string_vie
   return {out, std::nullopt};
 }
 
-Utf8StreamingConversion::Result Utf8StreamingConversion::Finish(char* out) {
+ConversionResult WindowEscapesFromUtf8::Finish(char* out) {
   if (carry_.partialLength != 0) {
     const std::int64_t lead = given_ - carry_.partialLength;
     return {EndText(out), lead};
@@ -193,13 +193,13 @@ Utf8StreamingConversion::Result Utf8StreamingConversion::Finish(char* out) {
   return {EndText(out), std::nullopt};
 }
 
-Utf8Escapes ConvertUtf8InOnePass(std::string_view utf8, LineBreaks lineBreaks) {
+ConvertedText ConvertUtf8InOnePass(std::string_view utf8, LineBreaks lineBreaks) {
   std::string escapes(Utf8OutputRoom(utf8.size()), '\0');
-  Utf8StreamingConversion conversion(lineBreaks);
-  Utf8StreamingConversion::Result result = conversion.Convert(utf8, escapes.data());
+  WindowEscapesFromUtf8 conversion(lineBreaks);
+  ConversionResult result = conversion.Convert(utf8, escapes.data());
   if (!result.malformedAt) result = conversion.Finish(result.end);
   escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
-  Utf8Escapes converted{std::move(escapes), std::nullopt};
+  ConvertedText converted{std::move(escapes), std::nullopt};
   if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
   return converted;
 }

@@ -2,7 +2,7 @@
 // every code point and every code page 936 character, every ill-formed
 // form, wherever it falls in a block and wherever a cut falls; and
 // decoding them gives the text back.
-#include "cp936/own_escape_conversion.h"
+#include "conversions/own_escapes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 #include "tests/support/byte_strings.h"
+#include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_own_escapes.h"
 #include "tests/support/text_before_a_guard_page.h"
 
@@ -20,7 +21,6 @@ namespace uescape {
 namespace {
 
 using testing::Hex;
-using testing::LiteralOwnEscapes;
 using testing::OwnEscapesLiterally;
 using testing::ToHex;
 using testing::Utf8Of;
@@ -28,56 +28,29 @@ using testing::Utf8Of;
 constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
 constexpr TextEncoding kGbk = TextEncoding::kGbk;
 
-LiteralOwnEscapes Whole(std::string_view text, TextEncoding from) {
-  OwnEscapes converted = ConvertToOwnEscapesInOnePass(text, from);
-  return {std::move(converted.escapes), converted.malformedAt};
-}
+ConvertedText Whole(std::string_view text, TextEncoding from) { return ConvertToOwnEscapesInOnePass(text, from); }
 
-// The text cut before each offset in `cuts` (ascending), each piece
-// converted by a conversion of its own that takes over the last one's
-// carry, as the filter's threads do.
-LiteralOwnEscapes InPieces(std::string_view text, const std::vector<std::size_t>& cuts, TextEncoding from) {
-  std::string escapes(OwnEscapeConversion::OutputRoom(text.size()) + cuts.size() * OwnEscapeConversion::OutputRoom(0),
-                      '\0');
-  char* out = escapes.data();
-  OwnEscapeConversion::Carry carry;
-  std::size_t start = 0;
-  LiteralOwnEscapes converted;
-  for (std::size_t i = 0; i <= cuts.size(); ++i) {
-    const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
-    OwnEscapeConversion piece(from, carry);
-    OwnEscapeConversion::Result result = piece.Convert(text.substr(start, end - start), out);
-    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
-    out = result.end;
-    if (result.malformedAt) {
-      converted.malformedAt = static_cast<std::size_t>(static_cast<std::int64_t>(start) + *result.malformedAt);
-      break;
-    }
-    carry = piece.carry();
-    start = end;
-  }
-  escapes.resize(static_cast<std::size_t>(out - escapes.data()));
-  converted.escapes = std::move(escapes);
-  return converted;
+ConvertedText InPieces(std::string_view text, const std::vector<std::size_t>& cuts, TextEncoding from) {
+  return testing::FeedInPieces<OwnEscapes>(text, cuts, [&](OwnEscapes::Carry carry) { return OwnEscapes(from, carry); });
 }
 
 // Stops a long loop at its first difference, with the text that made it.
 #define EXPECT_AS_LITERALLY(text, from, converted)                                                     \
   do {                                                                                                \
-    const LiteralOwnEscapes expected = OwnEscapesLiterally(text, from);                               \
-    const LiteralOwnEscapes actual = (converted);                                                     \
+    const ConvertedText expected = OwnEscapesLiterally(text, from);                               \
+    const ConvertedText actual = (converted);                                                     \
     if (!(actual == expected)) {                                                                      \
       ADD_FAILURE() << "text " << ToHex(text) << (from == kGbk ? " (code page 936)" : " (UTF-8)")     \
-                    << "\n  converted " << actual.escapes << " malformed at "                         \
+                    << "\n  converted " << actual.bytes << " malformed at "                         \
                     << (actual.malformedAt ? std::to_string(*actual.malformedAt) : "-")               \
-                    << "\n  expected  " << expected.escapes << " malformed at "                       \
+                    << "\n  expected  " << expected.bytes << " malformed at "                       \
                     << (expected.malformedAt ? std::to_string(*expected.malformedAt) : "-");          \
       return;                                                                                         \
     }                                                                                                 \
   } while (false)
 
 // Worked out by hand.
-TEST(OwnEscapeConversion, WritesEachCharactersOwnEscapeAndAsciiAsItStands) {
+TEST(OwnEscapes, WritesEachCharactersOwnEscapeAndAsciiAsItStands) {
   struct Case {
     TextEncoding from;
     std::string text;
@@ -103,8 +76,8 @@ TEST(OwnEscapeConversion, WritesEachCharactersOwnEscapeAndAsciiAsItStands) {
       {kGbk, Hex("41 A1 7F"), "A", 1},
   };
   for (const Case& c : cases) {
-    const LiteralOwnEscapes converted = Whole(c.text, c.from);
-    EXPECT_EQ(converted.escapes, c.escapes) << ToHex(c.text);
+    const ConvertedText converted = Whole(c.text, c.from);
+    EXPECT_EQ(converted.bytes, c.escapes) << ToHex(c.text);
     EXPECT_EQ(converted.malformedAt, c.malformedAt) << ToHex(c.text);
     EXPECT_EQ(OwnEscapesLiterally(c.text, c.from), converted) << ToHex(c.text);
   }
@@ -114,7 +87,7 @@ TEST(OwnEscapeConversion, WritesEachCharactersOwnEscapeAndAsciiAsItStands) {
 // neighbours, cut after its first byte, and over a whole block, which
 // looks characters up a block at a time; the surrogates, which UTF-8
 // cannot hold, are malformed.
-TEST(OwnEscapeConversion, EveryCodePointGivesItsOwnEscape) {
+TEST(OwnEscapes, EveryCodePointGivesItsOwnEscape) {
   for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
     const std::string character = Utf8Of(codePoint);
     EXPECT_AS_LITERALLY(character, kUtf8, Whole(character, kUtf8));
@@ -129,7 +102,7 @@ TEST(OwnEscapeConversion, EveryCodePointGivesItsOwnEscape) {
 
 // Every byte and every pair of bytes of code page 936, alone, between ASCII
 // neighbours, and cut between its bytes.
-TEST(OwnEscapeConversion, EveryCodePage936CharacterGivesItsOwnEscape) {
+TEST(OwnEscapes, EveryCodePage936CharacterGivesItsOwnEscape) {
   for (unsigned first = 0; first < 256; ++first) {
     const std::string byte(1, static_cast<char>(first));
     EXPECT_AS_LITERALLY(byte, kGbk, Whole(byte, kGbk));
@@ -147,7 +120,7 @@ TEST(OwnEscapeConversion, EveryCodePage936CharacterGivesItsOwnEscape) {
 // Each ill-formed form of UTF-8, with text after it and at the end: every
 // sequence of one and two bytes, every one of three that begins E0 to EF,
 // and the four-byte ones over the second bytes that matter.
-TEST(OwnEscapeConversion, EveryIllFormedFormStopsWhereTheRulesStop) {
+TEST(OwnEscapes, EveryIllFormedFormStopsWhereTheRulesStop) {
   auto check = [](const std::string& sequence) {
     const std::string text = "a" + sequence + "b";
     EXPECT_AS_LITERALLY(text, kUtf8, Whole(text, kUtf8));
@@ -184,7 +157,7 @@ TEST(OwnEscapeConversion, EveryIllFormedFormStopsWhereTheRulesStop) {
 // and the text cut right before it and inside it; the text's last block is
 // taken whole only where it has the two bytes after it that a block's
 // last character may need.
-TEST(OwnEscapeConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
+TEST(OwnEscapes, EveryFormIsReadTheSameWhereverItFallsInABlock) {
   struct Form {
     TextEncoding from;
     std::string bytes;
@@ -221,7 +194,7 @@ TEST(OwnEscapeConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
 }
 
 // A text of every kind of character cut at every place, and at every two.
-TEST(OwnEscapeConversion, EveryCutGivesTheWholeTextsEscapes) {
+TEST(OwnEscapes, EveryCutGivesTheWholeTextsEscapes) {
   const std::string utf8 = std::string("a\xE4\xB8\xAD\r\n\xF0\x9F\x98\x80\xC3\xA9\\u\0", 15) + "\xEF\xBB\xBF" "z";
   const std::string gbk = Hex("61 D6D0 0D0A 80 FF 8140 5C 75 00 7A");
   for (const auto& [text, from] : {std::pair{utf8, kUtf8}, std::pair{gbk, kGbk}}) {
@@ -232,27 +205,27 @@ TEST(OwnEscapeConversion, EveryCutGivesTheWholeTextsEscapes) {
     }
   }
   // What each cut leaves open, by hand: three bytes of four, a lead byte.
-  OwnEscapeConversion first(kUtf8);
-  std::string out(OwnEscapeConversion::OutputRoom(8), '\0');
+  OwnEscapes first(kUtf8);
+  std::string out(OwnEscapes::OutputRoom(8), '\0');
   EXPECT_FALSE(first.Convert("a\xF0\x9F\x98", out.data()).malformedAt);
   EXPECT_EQ(first.carry().partialLength, 3);
-  OwnEscapeConversion gbkFirst(kGbk);
+  OwnEscapes gbkFirst(kGbk);
   EXPECT_FALSE(gbkFirst.Convert(Hex("61 D6"), out.data()).malformedAt);
   EXPECT_EQ(gbkFirst.carry().partialLength, 1);
 }
 
 // A malformed byte carried in from before the piece is reported before it.
-TEST(OwnEscapeConversion, AByteCarriedInIsCountedBeforeThePiece) {
-  std::string out(OwnEscapeConversion::OutputRoom(8), '\0');
-  OwnEscapeConversion first(kUtf8);
+TEST(OwnEscapes, AByteCarriedInIsCountedBeforeThePiece) {
+  std::string out(OwnEscapes::OutputRoom(8), '\0');
+  OwnEscapes first(kUtf8);
   EXPECT_FALSE(first.Convert("ab\xE4\xB8", out.data()).malformedAt);
-  OwnEscapeConversion second(kUtf8, first.carry());
+  OwnEscapes second(kUtf8, first.carry());
   EXPECT_EQ(second.Convert("Z", out.data()).malformedAt, -2);
-  OwnEscapeConversion third(kUtf8, first.carry());
+  OwnEscapes third(kUtf8, first.carry());
   EXPECT_EQ(third.Finish(out.data()).malformedAt, -2);
-  OwnEscapeConversion gbk(kGbk);
+  OwnEscapes gbk(kGbk);
   EXPECT_FALSE(gbk.Convert(Hex("61 81"), out.data()).malformedAt);
-  EXPECT_EQ(OwnEscapeConversion(kGbk, gbk.carry()).Convert(Hex("20"), out.data()).malformedAt, -1);
+  EXPECT_EQ(OwnEscapes(kGbk, gbk.carry()).Convert(Hex("20"), out.data()).malformedAt, -1);
   EXPECT_EQ(gbk.Finish(out.data()).malformedAt, 1);
 }
 
@@ -261,7 +234,7 @@ TEST(OwnEscapeConversion, AByteCarriedInIsCountedBeforeThePiece) {
 // escapes are the same text: long random texts of every kind of
 // character, with backslashes, but no "\u" and four hexadecimal digits of
 // their own.
-TEST(OwnEscapeConversion, DecodingGivesTheTextBackAndEscapingAgainChangesNothing) {
+TEST(OwnEscapes, DecodingGivesTheTextBackAndEscapingAgainChangesNothing) {
   std::mt19937 random(2026);
   const std::vector<std::string> utf8Kinds = {
       "a", "Z", "7", " ", "=", "\r", "\n", "\\", "\\u", "\\u12", std::string(1, '\0'), "\xE4\xB8\xAD",
@@ -276,12 +249,12 @@ TEST(OwnEscapeConversion, DecodingGivesTheTextBackAndEscapingAgainChangesNothing
     std::string text;
     for (std::size_t i = random() % 200; i > 0; --i) text += kinds[random() % kinds.size()];
     if (testing::HoldsAnEscapeOfItsOwn(text)) continue;  // which decodes too: the one exception
-    const OwnEscapes escapes = ConvertToOwnEscapesInOnePass(text, from);
+    const ConvertedText escapes = ConvertToOwnEscapesInOnePass(text, from);
     ASSERT_FALSE(escapes.malformedAt) << ToHex(text);
-    const DecodedText decoded = DecodeEscapesInOnePass(escapes.escapes, kUtf8, from);
-    ASSERT_EQ(decoded.text, text);
-    const OwnEscapes again = ConvertToOwnEscapesInOnePass(escapes.escapes, kUtf8);
-    ASSERT_EQ(again.escapes, escapes.escapes);
+    const ConvertedText decoded = DecodeEscapesInOnePass(escapes.bytes, kUtf8, from);
+    ASSERT_EQ(decoded.bytes, text);
+    const ConvertedText again = ConvertToOwnEscapesInOnePass(escapes.bytes, kUtf8);
+    ASSERT_EQ(again.bytes, escapes.bytes);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "cp936/utf8_escape_index.h"
+#include "conversions/utf8_escape_index.h"
 
 #include "cp936/cp936_codec.h"
 #include "engine/character_units.h"

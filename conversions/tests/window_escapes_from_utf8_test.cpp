@@ -1,7 +1,7 @@
 // UTF-8 straight to escapes gives what the codec's code page 936 text
 // gives through the one-pass conversion: for every code point, every
 // ill-formed form, wherever a cut falls and whatever it leaves open.
-#include "cp936/utf8_streaming_conversion.h"
+#include "conversions/window_escapes_from_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/byte_strings.h"
+#include "tests/support/feed_in_pieces.h"
 #include "tests/support/text_before_a_guard_page.h"
 #include "tests/support/utf8_through_code_page_936.h"
 
@@ -17,60 +18,35 @@ namespace uescape {
 namespace {
 
 using testing::ConvertThroughCodePage936;
-using testing::EscapesUpToMalformed;
 using testing::ToHex;
 using testing::Utf8Of;
 
 LineBreaks ModeOf(bool lines) { return lines ? LineBreaks::kEndLines : LineBreaks::kEscaped; }
 
-// The text cut before each offset in `cuts` (ascending), each piece
-// converted by a conversion of its own that takes over the last one's
-// carry, as the filter's threads do.
-EscapesUpToMalformed InPieces(std::string_view text, const std::vector<std::size_t>& cuts, bool lines) {
-  std::string escapes(Utf8OutputRoom(text.size()) + cuts.size() * Utf8OutputRoom(0), '\0');
-  char* out = escapes.data();
-  Utf8StreamingConversion::Carry carry;
-  std::size_t from = 0;
-  EscapesUpToMalformed converted;
-  for (std::size_t i = 0; i <= cuts.size(); ++i) {
-    const std::size_t to = i < cuts.size() ? cuts[i] : text.size();
-    Utf8StreamingConversion piece(ModeOf(lines), carry);
-    Utf8StreamingConversion::Result result = piece.Convert(text.substr(from, to - from), out);
-    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
-    out = result.end;
-    if (result.malformedAt) {
-      converted.malformedAt = static_cast<std::size_t>(static_cast<std::int64_t>(from) + *result.malformedAt);
-      break;
-    }
-    carry = piece.carry();
-    from = to;
-  }
-  escapes.resize(static_cast<std::size_t>(out - escapes.data()));
-  converted.escapes = std::move(escapes);
-  return converted;
+ConvertedText InPieces(std::string_view text, const std::vector<std::size_t>& cuts, bool lines) {
+  return testing::FeedInPieces<WindowEscapesFromUtf8>(text, cuts, [&](WindowEscapesFromUtf8::Carry carry) {
+    return WindowEscapesFromUtf8(ModeOf(lines), carry);
+  });
 }
 
-EscapesUpToMalformed Whole(std::string_view text, bool lines) {
-  Utf8Escapes converted = ConvertUtf8InOnePass(text, ModeOf(lines));
-  return {std::move(converted.escapes), converted.malformedAt};
-}
+ConvertedText Whole(std::string_view text, bool lines) { return ConvertUtf8InOnePass(text, ModeOf(lines)); }
 
 // Stops a long loop at its first difference, with the text that made it.
 #define EXPECT_AS_THROUGH_CODE_PAGE_936(text, converted, lines)                                         \
   do {                                                                                                \
-    const EscapesUpToMalformed expected = ConvertThroughCodePage936(text, lines);                     \
+    const ConvertedText expected = ConvertThroughCodePage936(text, lines);                     \
     if (!(converted == expected)) {                                                                   \
       ADD_FAILURE() << "text " << ToHex(text) << (lines ? " with lines" : "") << "\n  one pass "      \
-                    << ToHex(converted.escapes) << " malformed at "                                   \
+                    << ToHex(converted.bytes) << " malformed at "                                   \
                     << (converted.malformedAt ? std::to_string(*converted.malformedAt) : "-")         \
-                    << "\n  expected " << ToHex(expected.escapes) << " malformed at "                 \
+                    << "\n  expected " << ToHex(expected.bytes) << " malformed at "                 \
                     << (expected.malformedAt ? std::to_string(*expected.malformedAt) : "-");          \
       return;                                                                                         \
     }                                                                                                 \
   } while (false)
 
 // What the README's table shows, and the line breaks, worked out by hand.
-TEST(Utf8StreamingConversion, GivesTheEscapesOfTheReadmeTable) {
+TEST(WindowEscapesFromUtf8, GivesTheEscapesOfTheReadmeTable) {
   struct Case {
     std::string text;
     const char* escapes;
@@ -98,18 +74,18 @@ TEST(Utf8StreamingConversion, GivesTheEscapesOfTheReadmeTable) {
       {std::string("b\0b", 3), "\\u0062\\u4DFF\\u0062", "\\u0062\\u4DFF\\u0062\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Whole(c.text, false).escapes, c.escapes) << ToHex(c.text);
-    EXPECT_EQ(Whole(c.text, true).escapes, c.lines) << ToHex(c.text);
+    EXPECT_EQ(Whole(c.text, false).bytes, c.escapes) << ToHex(c.text);
+    EXPECT_EQ(Whole(c.text, true).bytes, c.lines) << ToHex(c.text);
   }
   // A NUL is "?", as in a box.
-  EXPECT_EQ(Whole(std::string_view("\0", 1), false).escapes, Whole("?", false).escapes);
-  EXPECT_EQ(Whole(std::string_view("\0", 1), false).escapes, "\\u4DFF");
+  EXPECT_EQ(Whole(std::string_view("\0", 1), false).bytes, Whole("?", false).bytes);
+  EXPECT_EQ(Whole(std::string_view("\0", 1), false).bytes, "\\u4DFF");
 }
 
 // U+F8F5 is the lone byte FF, a lead byte: it takes the next byte into a
 // pair, which the normalisation does not touch, and so on through a run
 // of two-byte characters, until a byte that is no lead byte.
-TEST(Utf8StreamingConversion, ALoneLeadBytePairsWithWhatFollowsAsInCodePage936) {
+TEST(WindowEscapesFromUtf8, ALoneLeadBytePairsWithWhatFollowsAsInCodePage936) {
   const std::string f8f5 = "\xEF\xA3\xB5";
   const std::string zhong = "\xE4\xB8\xAD";  // D6 D0
   const std::vector<std::string> texts = {
@@ -123,13 +99,13 @@ TEST(Utf8StreamingConversion, ALoneLeadBytePairsWithWhatFollowsAsInCodePage936) 
     }
   }
   // Worked out by hand: FF 41 is one unit, and 'A' is not lowered.
-  EXPECT_NE(Whole(f8f5 + "A", false).escapes, Whole("A", false).escapes);
+  EXPECT_NE(Whole(f8f5 + "A", false).bytes, Whole("A", false).bytes);
 }
 
 // Every code point from U+0000 to U+10FFFF, surrogates encoded as if
 // they were characters included: alone, between ASCII neighbours, after
 // a CR, and cut after its first byte.
-TEST(Utf8StreamingConversion, EveryCodePointGivesWhatTheLongWayGives) {
+TEST(WindowEscapesFromUtf8, EveryCodePointGivesWhatTheLongWayGives) {
   for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
     const std::string character = Utf8Of(codePoint);
     for (bool lines : {false, true}) {
@@ -147,7 +123,7 @@ TEST(Utf8StreamingConversion, EveryCodePointGivesWhatTheLongWayGives) {
 // short, by the text's end or by another byte. Every sequence of one and
 // two bytes, every one of three that begins E0 to EF, and the four-byte
 // ones over the second bytes that matter.
-TEST(Utf8StreamingConversion, EveryIllFormedFormStopsWhereTheLongWayStops) {
+TEST(WindowEscapesFromUtf8, EveryIllFormedFormStopsWhereTheLongWayStops) {
   auto check = [](const std::string& sequence) {
     for (bool lines : {false, true}) {
       const std::string text = "a" + sequence + "b";
@@ -166,8 +142,8 @@ TEST(Utf8StreamingConversion, EveryIllFormedFormStopsWhereTheLongWayStops) {
     for (unsigned second = 0; second < 256; ++second) {
       for (unsigned third = 0; third < 256; ++third) {
         const std::string sequence = {static_cast<char>(first), static_cast<char>(second), static_cast<char>(third)};
-        const EscapesUpToMalformed expected = ConvertThroughCodePage936(sequence, false);
-        const EscapesUpToMalformed converted = Whole(sequence, false);
+        const ConvertedText expected = ConvertThroughCodePage936(sequence, false);
+        const ConvertedText converted = Whole(sequence, false);
         ASSERT_EQ(converted, expected) << ToHex(sequence);
       }
     }
@@ -191,7 +167,7 @@ TEST(Utf8StreamingConversion, EveryIllFormedFormStopsWhereTheLongWayStops) {
 // block's start, inside it and at its end, and where the block's last
 // character runs past it; with more text after it and at the text's end;
 // the same text cut right before it and inside it too.
-TEST(Utf8StreamingConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
+TEST(WindowEscapesFromUtf8, EveryFormIsReadTheSameWhereverItFallsInABlock) {
   const std::string zhong = "\xE4\xB8\xAD";
   std::string byteOrderMarks;
   for (int i = 0; i < 30; ++i) byteOrderMarks += "\xEF\xBB\xBF";
@@ -227,8 +203,8 @@ TEST(Utf8StreamingConversion, EveryFormIsReadTheSameWhereverItFallsInABlock) {
 
 // Each state a cut can leave open, cut at every place of a text that
 // reaches it: the text's escapes do not change, and the state is reached.
-TEST(Utf8StreamingConversion, EachStateACutLeavesOpenIsCarriedToTheNextPiece) {
-  using Carry = Utf8StreamingConversion::Carry;
+TEST(WindowEscapesFromUtf8, EachStateACutLeavesOpenIsCarriedToTheNextPiece) {
+  using Carry = WindowEscapesFromUtf8::Carry;
   const std::string zhong = "\xE4\xB8\xAD";
   const std::string f8f5 = "\xEF\xA3\xB5";
   struct Case {
@@ -254,7 +230,7 @@ TEST(Utf8StreamingConversion, EachStateACutLeavesOpenIsCarriedToTheNextPiece) {
   for (const Case& c : cases) {
     for (bool lines : {false, true}) {
       if (c.linesOnly && !lines) continue;
-      Utf8StreamingConversion first(ModeOf(lines));
+      WindowEscapesFromUtf8 first(ModeOf(lines));
       std::string out(Utf8OutputRoom(c.cut), '\0');
       const auto result = first.Convert(std::string_view(c.text).substr(0, c.cut), out.data());
       EXPECT_FALSE(result.malformedAt) << c.what;
@@ -270,13 +246,13 @@ TEST(Utf8StreamingConversion, EachStateACutLeavesOpenIsCarriedToTheNextPiece) {
 }
 
 // A malformed byte carried in from before the piece is reported before it.
-TEST(Utf8StreamingConversion, AByteCarriedInIsCountedBeforeThePiece) {
-  Utf8StreamingConversion first(LineBreaks::kEscaped);
+TEST(WindowEscapesFromUtf8, AByteCarriedInIsCountedBeforeThePiece) {
+  WindowEscapesFromUtf8 first(LineBreaks::kEscaped);
   std::string out(64, '\0');
   EXPECT_FALSE(first.Convert("ab\xE4\xB8", out.data()).malformedAt);
-  Utf8StreamingConversion second(LineBreaks::kEscaped, first.carry());
+  WindowEscapesFromUtf8 second(LineBreaks::kEscaped, first.carry());
   EXPECT_EQ(second.Convert("Z", out.data()).malformedAt, -2);
-  Utf8StreamingConversion third(LineBreaks::kEscaped, first.carry());
+  WindowEscapesFromUtf8 third(LineBreaks::kEscaped, first.carry());
   EXPECT_EQ(third.Finish(out.data()).malformedAt, -2);
   // In the same conversion, it is counted from its first byte.
   EXPECT_EQ(first.Convert("Z", out.data()).malformedAt, 2);
@@ -284,7 +260,7 @@ TEST(Utf8StreamingConversion, AByteCarriedInIsCountedBeforeThePiece) {
 
 // Long texts of every kind of character, line breaks, lone lead bytes and
 // a malformed byte somewhere, cut at random places.
-TEST(Utf8StreamingConversion, LongMixedTextsGiveWhatTheLongWayGivesWhereverTheyAreCut) {
+TEST(WindowEscapesFromUtf8, LongMixedTextsGiveWhatTheLongWayGivesWhereverTheyAreCut) {
   std::mt19937 random(2026);
   const std::vector<std::string> kinds = {
       "a", "Z", "7", " ", "\r", "\n", "\r\n", "\xE4\xB8\xAD", "\xEF\xBC\x8C", "\xC3\xA9",
@@ -313,7 +289,7 @@ TEST(Utf8StreamingConversion, LongMixedTextsGiveWhatTheLongWayGivesWhereverTheyA
 // ASCII after it (the overlong E0 80..9F, ED's surrogates, F0's overlong
 // and F4's past U+10FFFF among them). The text is placed right before a
 // page that may not be read, so that a read past its end fails here too.
-TEST(Utf8StreamingConversion, EveryIllFormedFormIsRejectedInTheBlockPath) {
+TEST(WindowEscapesFromUtf8, EveryIllFormedFormIsRejectedInTheBlockPath) {
   const unsigned char thirds[] = {0x80, 0xBF, 0x41};
   std::vector<std::string> forms;
   for (unsigned first = 0xE0; first <= 0xEF; ++first) {

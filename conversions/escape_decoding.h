@@ -27,11 +27,12 @@
 #include <string>
 #include <string_view>
 
+#include "conversions/conversion_result.h"
 #include "cp936/text_encoding.h"
 
 namespace uescape {
 
-class StreamingDecoding {
+class EscapeDecoding {
  public:
   static constexpr std::size_t kMostUndecided = 11;
 
@@ -42,20 +43,11 @@ class StreamingDecoding {
     bool operator==(const Carry&) const = default;
   };
 
-  struct Result {
-    char* end;  // of what was written
-    // UTF-8 read: the offset of the first byte that begins no well-formed
-    // sequence, counted from the first byte given to this decoding
-    // (negative: a byte that a cut carried in). What comes before it is
-    // decoded as if the text ended there, and the decoding is ready for the
-    // next text.
-    std::optional<std::int64_t> malformedAt;
-  };
 
-  StreamingDecoding(TextEncoding from, TextEncoding to) : StreamingDecoding(from, to, Carry()) {}
-  StreamingDecoding(TextEncoding from, TextEncoding to, Carry carry) : from_(from), to_(to), carry_(carry) {}
+  EscapeDecoding(TextEncoding from, TextEncoding to) : EscapeDecoding(from, to, Carry()) {}
+  EscapeDecoding(TextEncoding from, TextEncoding to, Carry carry) : from_(from), to_(to), carry_(carry) {}
 
-  // The most Decode writes for `bytes` bytes, or Finish for none: three
+  // The most Convert writes for `bytes` bytes, or Finish for none: three
   // bytes for each byte and each carried one (a code page 936 byte 80 is
   // three bytes of UTF-8; a character that code page 936 cannot hold, an
   // escape of up to three times its UTF-8 bytes).
@@ -64,11 +56,11 @@ class StreamingDecoding {
   // Decodes the next `bytes` of the text into `out` (room: OutputRoom).
   // Nothing more of this text may be given once it has said where it
   // stopped being UTF-8.
-  Result Decode(std::string_view bytes, char* out);
+  ConversionResult Convert(std::string_view bytes, char* out);
 
   // The text ends here: decides what was left undecided (room:
   // OutputRoom(0)). A UTF-8 character cut short by the end is not UTF-8.
-  Result Finish(char* out);
+  ConversionResult Finish(char* out);
 
   const Carry& carry() const { return carry_; }
 
@@ -95,10 +87,6 @@ class StreamingDecoding {
 bool NothingUndecidedAfter(std::string_view bytes, TextEncoding from);
 
 // A whole text decoded in one pass.
-struct DecodedText {
-  std::string text;
-  std::optional<std::size_t> malformedAt;
-};
-DecodedText DecodeEscapesInOnePass(std::string_view bytes, TextEncoding from, TextEncoding to);
+ConvertedText DecodeEscapesInOnePass(std::string_view bytes, TextEncoding from, TextEncoding to);
 
 }  // namespace uescape

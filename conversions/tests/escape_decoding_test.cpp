@@ -1,7 +1,7 @@
 // Escapes back to text: each rule worked out by hand, every place a cut
 // can fall in an escape, against the rules written out literally, and the
 // round trip of every escape the conversion can give.
-#include "cp936/escape_decoding.h"
+#include "conversions/escape_decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -15,48 +15,27 @@
 #include "engine/escape_lookup.h"
 #include "engine/escape_table.h"
 #include "tests/support/byte_strings.h"
+#include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_escape_decoding.h"
 
 namespace uescape {
 namespace {
 
 using testing::DecodeEscapesLiterally;
-using testing::LiteralDecoding;
 using testing::ToHex;
 
 constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
 constexpr TextEncoding kGbk = TextEncoding::kGbk;
 
-LiteralDecoding Whole(std::string_view text, TextEncoding from, TextEncoding to) {
-  DecodedText decoded = DecodeEscapesInOnePass(text, from, to);
-  return {std::move(decoded.text), decoded.malformedAt};
+ConvertedText Whole(std::string_view text, TextEncoding from, TextEncoding to) {
+  return DecodeEscapesInOnePass(text, from, to);
 }
 
-// The text cut before each offset in `cuts` (ascending), each piece decoded
-// by a decoding of its own that takes over the last one's carry.
-LiteralDecoding InPieces(std::string_view text, const std::vector<std::size_t>& cuts, TextEncoding from,
-                         TextEncoding to) {
-  std::string out(StreamingDecoding::OutputRoom(text.size()) * (cuts.size() + 1), '\0');
-  char* end = out.data();
-  StreamingDecoding::Carry carry;
-  LiteralDecoding decoded;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i <= cuts.size(); ++i) {
-    const std::size_t to_ = i < cuts.size() ? cuts[i] : text.size();
-    StreamingDecoding piece(from, to, carry);
-    StreamingDecoding::Result result = piece.Decode(text.substr(begin, to_ - begin), end);
-    if (!result.malformedAt && i == cuts.size()) result = piece.Finish(result.end);
-    end = result.end;
-    if (result.malformedAt) {
-      decoded.malformedAt = static_cast<std::size_t>(static_cast<std::int64_t>(begin) + *result.malformedAt);
-      break;
-    }
-    carry = piece.carry();
-    begin = to_;
-  }
-  out.resize(static_cast<std::size_t>(end - out.data()));
-  decoded.text = std::move(out);
-  return decoded;
+ConvertedText InPieces(std::string_view text, const std::vector<std::size_t>& cuts, TextEncoding from,
+                       TextEncoding to) {
+  return testing::FeedInPieces<EscapeDecoding>(text, cuts, [&](EscapeDecoding::Carry carry) {
+    return EscapeDecoding(from, to, carry);
+  });
 }
 
 // Each rule, worked out by hand, from UTF-8 to UTF-8 and to code page 936.
@@ -89,8 +68,8 @@ TEST(EscapeDecoding, FollowsEachRule) {
       {"the euro sign", "\\u20AC", "\xE2\x82\xAC", "\x80"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Whole(c.text, kUtf8, kUtf8).text, c.utf8) << c.what;
-    EXPECT_EQ(Whole(c.text, kUtf8, kGbk).text, c.gbk) << c.what;
+    EXPECT_EQ(Whole(c.text, kUtf8, kUtf8).bytes, c.utf8) << c.what;
+    EXPECT_EQ(Whole(c.text, kUtf8, kGbk).bytes, c.gbk) << c.what;
     EXPECT_EQ(Whole(c.text, kUtf8, kUtf8), DecodeEscapesLiterally(c.text, kUtf8, kUtf8)) << c.what;
     EXPECT_EQ(Whole(c.text, kUtf8, kGbk), DecodeEscapesLiterally(c.text, kUtf8, kGbk)) << c.what;
   }
@@ -112,8 +91,8 @@ TEST(EscapeDecoding, ReadsCodePage936ByItsCharacters) {
       {"\xFF\\u4E2D", "\xEF\xA3\xB5\xE4\xB8\xAD", "\xFF\xD6\xD0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Whole(c.text, kGbk, kGbk).text, c.gbk) << ToHex(c.text);
-    EXPECT_EQ(Whole(c.text, kGbk, kUtf8).text, c.utf8) << ToHex(c.text);
+    EXPECT_EQ(Whole(c.text, kGbk, kGbk).bytes, c.gbk) << ToHex(c.text);
+    EXPECT_EQ(Whole(c.text, kGbk, kUtf8).bytes, c.utf8) << ToHex(c.text);
     EXPECT_EQ(Whole(c.text, kGbk, kGbk), DecodeEscapesLiterally(c.text, kGbk, kGbk)) << ToHex(c.text);
     EXPECT_EQ(Whole(c.text, kGbk, kUtf8), DecodeEscapesLiterally(c.text, kGbk, kUtf8)) << ToHex(c.text);
   }
@@ -122,7 +101,7 @@ TEST(EscapeDecoding, ReadsCodePage936ByItsCharacters) {
 TEST(EscapeDecoding, StopsAtTheFirstByteThatIsNotUtf8) {
   for (const std::string text : {"\\u4E2Dab\xFF\\u4E2D", "\\u4E2Dab\xE4\xB8", "\\u4E2Dab\xED\xA0\x80"}) {
     for (TextEncoding to : {kUtf8, kGbk}) {
-      const LiteralDecoding decoded = Whole(text, kUtf8, to);
+      const ConvertedText decoded = Whole(text, kUtf8, to);
       EXPECT_EQ(decoded.malformedAt, 8u) << ToHex(text);
       EXPECT_EQ(decoded, DecodeEscapesLiterally(text, kUtf8, to)) << ToHex(text);
     }
@@ -140,7 +119,7 @@ TEST(EscapeDecoding, ACutAnywhereDecodesAsIfTheTextWereWhole) {
   for (const std::string& text : texts) {
     for (TextEncoding from : {kUtf8, kGbk}) {
       for (TextEncoding to : {kUtf8, kGbk}) {
-        const LiteralDecoding expected = DecodeEscapesLiterally(text, from, to);
+        const ConvertedText expected = DecodeEscapesLiterally(text, from, to);
         ASSERT_EQ(Whole(text, from, to), expected) << ToHex(text);
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
           for (std::size_t second = cut; second <= text.size(); ++second) {
@@ -157,12 +136,12 @@ TEST(EscapeDecoding, ACutAnywhereDecodesAsIfTheTextWereWhole) {
 // but the last digit of a low one's, eleven bytes, carried over three
 // pieces of one byte each.
 TEST(EscapeDecoding, CarriesElevenUndecidedBytesThroughShortPieces) {
-  StreamingDecoding first(kUtf8, kUtf8);
+  EscapeDecoding first(kUtf8, kUtf8);
   std::string out(256, '\0');
-  EXPECT_EQ(first.Decode("\\uD83D\\uDE0", out.data()).end, out.data());
+  EXPECT_EQ(first.Convert("\\uD83D\\uDE0", out.data()).end, out.data());
   EXPECT_EQ(first.carry().length, 11);
-  StreamingDecoding second(kUtf8, kUtf8, first.carry());
-  char* end = second.Decode("0", out.data()).end;
+  EscapeDecoding second(kUtf8, kUtf8, first.carry());
+  char* end = second.Convert("0", out.data()).end;
   end = second.Finish(end).end;
   EXPECT_EQ(std::string(out.data(), end), "\xF0\x9F\x98\x80");
 }
@@ -190,7 +169,7 @@ TEST(EscapeDecoding, EveryEscapeOfTheTableDecodesToItsLinesCharacter) {
     // window in front of an LF, say): they decode to themselves.
     if (escape.substr(0, 2) != "\\u" ||
         escape.substr(2).find_first_not_of("0123456789ABCDEF") != std::string_view::npos) {
-      EXPECT_EQ(DecodeEscapesInOnePass(escape, kUtf8, kUtf8).text, escape) << ToHex(escape);
+      EXPECT_EQ(DecodeEscapesInOnePass(escape, kUtf8, kUtf8).bytes, escape) << ToHex(escape);
       return;
     }
     char32_t codePoint = 0;
@@ -201,11 +180,11 @@ TEST(EscapeDecoding, EveryEscapeOfTheTableDecodesToItsLinesCharacter) {
     const auto line = bodies.find(escape);
     ASSERT_NE(line, bodies.end()) << escape;
     const std::string_view body = line->second;
-    const std::string utf8 = DecodeEscapesInOnePass(escape, kUtf8, kUtf8).text;
+    const std::string utf8 = DecodeEscapesInOnePass(escape, kUtf8, kUtf8).bytes;
     char32_t decoded = 0;
     ASSERT_GT(NextSequence(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), decoded), 0) << escape;
     EXPECT_EQ(decoded, codePoint) << escape;
-    const std::string gbk = DecodeEscapesInOnePass(escape, kUtf8, kGbk).text;
+    const std::string gbk = DecodeEscapesInOnePass(escape, kUtf8, kGbk).bytes;
     if (gbk != body && gbk != escape) irregular.push_back(std::string(escape));
     ++checked;
   };
@@ -260,14 +239,14 @@ TEST(EscapeDecoding, OnlyTheTwentyTwoHexadecimalDigitsMakeAnEscape) {
       for (const std::size_t before : {std::size_t{0}, std::size_t{58}, std::size_t{61}, std::size_t{63}, std::size_t{64}}) {
         const std::string text = std::string(before, 'x') + escape + std::string(70, 'y');
         for (const TextEncoding to : {kUtf8, kGbk}) {
-          const LiteralDecoding decoded = Whole(text, kGbk, to);
+          const ConvertedText decoded = Whole(text, kGbk, to);
           ASSERT_EQ(decoded, DecodeEscapesLiterally(text, kGbk, to)) << ToHex(text);
           // In UTF-8, an ASCII probe that stands keeps the six bytes, and an
           // escape makes them its character. (A byte above 7F, and code page
           // 936, which keeps the escapes of what it cannot hold, are held to
           // the rules as they are written out.)
           if (static_cast<unsigned char>(probe) < 0x80 && to == kUtf8) {
-            EXPECT_EQ(decoded.text.find(escape) != std::string::npos, !isEscape) << ToHex(text);
+            EXPECT_EQ(decoded.bytes.find(escape) != std::string::npos, !isEscape) << ToHex(text);
           }
         }
       }

@@ -23,13 +23,14 @@
 #include <string>
 #include <string_view>
 
+#include "conversions/conversion_result.h"
 #include "cp936/text_encoding.h"
 
 namespace uescape {
 
 struct OwnEscapeEntry;
 
-class OwnEscapeConversion {
+class OwnEscapes {
  public:
   struct Carry {
     unsigned char partial[3] = {};
@@ -38,15 +39,6 @@ class OwnEscapeConversion {
     bool operator==(const Carry&) const = default;
   };
 
-  struct Result {
-    char* end;  // of what was written
-    // Where the input stopped being in its encoding: the offset of the
-    // first byte that begins no character, counted from the first byte
-    // given to this conversion (negative: a byte that a cut carried in).
-    // The escapes are those of the text before it, and the conversion is
-    // ready for the next text.
-    std::optional<std::int64_t> malformedAt;
-  };
 
   // The most Convert writes for `bytes` bytes, or Finish for none: six for
   // each byte (code page 936's 80 is the escape of U+20AC), one character
@@ -54,17 +46,17 @@ class OwnEscapeConversion {
   // past the end.
   static constexpr std::size_t OutputRoom(std::size_t bytes) { return 6 * bytes + 12 + 16; }
 
-  explicit OwnEscapeConversion(TextEncoding from) : OwnEscapeConversion(from, Carry()) {}
-  OwnEscapeConversion(TextEncoding from, Carry carry);
+  explicit OwnEscapes(TextEncoding from) : OwnEscapes(from, Carry()) {}
+  OwnEscapes(TextEncoding from, Carry carry);
 
   // Converts the next `bytes` of the text into `out` (room: OutputRoom).
   // Nothing more of this text may be given once it has said where it
   // stopped being in its encoding.
-  Result Convert(std::string_view bytes, char* out);
+  ConversionResult Convert(std::string_view bytes, char* out);
 
   // The text ends here (room: OutputRoom(0)). A character cut short by
   // the end is malformed. The conversion is then ready for the next text.
-  Result Finish(char* out);
+  ConversionResult Finish(char* out);
 
   const Carry& carry() const { return carry_; }
 
@@ -78,7 +70,7 @@ class OwnEscapeConversion {
                                         char*& out) const;
   std::optional<std::size_t> ConvertSome(const unsigned char* bytes, std::size_t size, std::size_t& at,
                                          char*& out) const;
-  Result Malformed(std::int64_t at, char* out);
+  ConversionResult Malformed(std::int64_t at, char* out);
 
   TextEncoding from_;
   Carry carry_;
@@ -91,10 +83,6 @@ class OwnEscapeConversion {
 char* PutOwnEscape(char32_t codePoint, char* out);
 
 // A whole text in one pass.
-struct OwnEscapes {
-  std::string escapes;
-  std::optional<std::size_t> malformedAt;
-};
-OwnEscapes ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from);
+ConvertedText ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from);
 
 }  // namespace uescape

@@ -22,7 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "cp936/utf8_escape_index.h"
+#include "conversions/conversion_result.h"
+#include "conversions/utf8_escape_index.h"
 #include "engine/streaming_conversion.h"
 
 namespace uescape {
@@ -32,7 +33,7 @@ namespace uescape {
 // (the byte walk's room is the same: StreamingOutputRoom).
 constexpr std::size_t Utf8OutputRoom(std::size_t bytes) { return StreamingOutputRoom(bytes + 1); }
 
-class Utf8StreamingConversion {
+class WindowEscapesFromUtf8 {
  public:
   struct Carry {
     // The first bytes of a character whose last bytes have not come.
@@ -49,31 +50,24 @@ class Utf8StreamingConversion {
     bool operator==(const Carry&) const = default;
   };
 
-  struct Result {
-    char* end;  // of what was written
-    // Where the input stopped being UTF-8: the offset of the first byte
-    // that begins no well-formed sequence, counted from the first byte
-    // given to this conversion (negative: a byte that a cut carried in).
-    // The escapes are then those of the text as if it ended right before
-    // that byte, and the conversion is ready for the next text.
-    std::optional<std::int64_t> malformedAt;
-  };
 
-  explicit Utf8StreamingConversion(LineBreaks lineBreaks) : Utf8StreamingConversion(lineBreaks, Carry()) {}
-  Utf8StreamingConversion(LineBreaks lineBreaks, Carry carry)
+  explicit WindowEscapesFromUtf8(LineBreaks lineBreaks) : WindowEscapesFromUtf8(lineBreaks, Carry()) {}
+  WindowEscapesFromUtf8(LineBreaks lineBreaks, Carry carry)
       : index_(TheUtf8EscapeIndex(lineBreaks)), endLines_(lineBreaks == LineBreaks::kEndLines),
         carry_(carry) {}
 
+  static constexpr std::size_t OutputRoom(std::size_t bytes) { return Utf8OutputRoom(bytes); }
+
   // Converts the next `bytes` of the text into `out`, which has room for
-  // Utf8OutputRoom(bytes.size()) bytes. Nothing more of this text may be
+  // OutputRoom(bytes.size()) bytes. Nothing more of this text may be
   // given once it has said where it stopped being UTF-8.
-  Result Convert(std::string_view bytes, char* out);
+  ConversionResult Convert(std::string_view bytes, char* out);
 
   // The text ends here: writes what its last bytes yield (room:
   // Utf8OutputRoom(0)), and with LineBreaks::kEndLines the LF of a last
   // line that has none. A character cut short by the end is not UTF-8.
   // The conversion is then ready for the next text.
-  Result Finish(char* out);
+  ConversionResult Finish(char* out);
 
   const Carry& carry() const { return carry_; }
 
@@ -90,10 +84,6 @@ class Utf8StreamingConversion {
 };
 
 // A whole UTF-8 text in one pass, as the filter converts it.
-struct Utf8Escapes {
-  std::string escapes;
-  std::optional<std::size_t> malformedAt;
-};
-Utf8Escapes ConvertUtf8InOnePass(std::string_view utf8, LineBreaks lineBreaks);
+ConvertedText ConvertUtf8InOnePass(std::string_view utf8, LineBreaks lineBreaks);
 
 }  // namespace uescape

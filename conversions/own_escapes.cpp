@@ -1,11 +1,11 @@
-#include "cp936/own_escape_conversion.h"
+#include "conversions/own_escapes.h"
 
 #include <bit>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
-#include "cp936/utf8_block_scan.h"
-#include "cp936/utf8_sequence.h"
+#include "conversions/utf8_blocks.h"
+#include "conversions/utf8_sequence.h"
 #include "engine/text_block.h"
 
 namespace uescape {
@@ -23,46 +23,13 @@ char* PutEscapeOfUnit(std::uint32_t unit, char* out) {
   return out + sizeof escape;
 }
 
-// How many of the 16 bytes at `bytes` are ASCII before the first that is
-// not: 16 at once where the processor compares them so (SSE2, WebAssembly
-// SIMD), two words of eight in plain C++ elsewhere.
-inline std::size_t AsciiBytesOf16(const unsigned char* bytes) {
-#if defined(UESCAPE_SSE2_BLOCKS)
-  const auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
-  return high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
-#elif defined(UESCAPE_WASM_SIMD_BLOCKS)
-  const auto high = static_cast<unsigned>(wasm_i8x16_bitmask(wasm_v128_load(bytes)));
-  return high == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(high));
-#else
-  for (std::size_t word = 0; word < 16; word += 8) {
-    std::uint64_t value;
-    std::memcpy(&value, bytes + word, sizeof value);
-    const std::uint64_t high = value & 0x8080808080808080u;
-    if (high == 0) continue;
-    if constexpr (std::endian::native == std::endian::little) {
-      return word + static_cast<std::size_t>(std::countr_zero(high)) / 8;
-    } else {
-      std::size_t at = word;
-      while (bytes[at] < kFirstAbove) ++at;
-      return at;
-    }
-  }
-  return 16;
-#endif
-}
-
-// Copies the ASCII bytes at `at` as they stand, 16 at a time where 16 are
-// left (stored whole: the output has room for it); stops at the first
-// byte that is not ASCII.
+// Copies the ASCII bytes at `at` as they stand; stops at the first byte
+// that is not ASCII.
 inline void CopyAscii(const unsigned char* bytes, std::size_t size, std::size_t& at, char*& out) {
-  while (size - at >= 16) {
-    const std::size_t ascii = AsciiBytesOf16(bytes + at);
-    std::memcpy(out, bytes + at, 16);
-    at += ascii;
-    out += ascii;
-    if (ascii != 16) return;
-  }
-  while (at < size && bytes[at] < kFirstAbove) *out++ = static_cast<char>(bytes[at++]);
+  const std::size_t ascii = simd::Kernels().asciiPrefix(bytes + at, size - at);
+  std::memcpy(out, bytes + at, ascii);
+  at += ascii;
+  out += ascii;
 }
 
 }  // namespace
@@ -108,7 +75,7 @@ char* PutOwnEscape(char32_t codePoint, char* out) {
   return PutEscapeOfUnit(0xDC00 + (beyond & 0x3FF), out);
 }
 
-OwnEscapeConversion::OwnEscapeConversion(TextEncoding from, Carry carry)
+OwnEscapes::OwnEscapes(TextEncoding from, Carry carry)
     : from_(from), carry_(carry), entries_(OwnEscapeEntries()) {}
 
 // Blocks of 64 bytes where at least two more follow (which the block's
@@ -116,7 +83,7 @@ OwnEscapeConversion::OwnEscapeConversion(TextEncoding from, Carry carry)
 // the block holds nothing but well-formed sequences of one to three bytes,
 // the code points of all its characters are worked out at once. Anything
 // else, and what is left at the end, one character at a time.
-std::optional<std::size_t> OwnEscapeConversion::ConvertUtf8(const unsigned char* bytes, std::size_t size,
+std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, std::size_t size,
                                                             std::size_t& at, char*& out) const {
   std::size_t oneAtATimeUntil = 0;
   while (at < size) {
@@ -162,7 +129,7 @@ std::optional<std::size_t> OwnEscapeConversion::ConvertUtf8(const unsigned char*
   return std::nullopt;
 }
 
-std::optional<std::size_t> OwnEscapeConversion::ConvertGbk(const unsigned char* bytes, std::size_t size,
+std::optional<std::size_t> OwnEscapes::ConvertGbk(const unsigned char* bytes, std::size_t size,
                                                            std::size_t& at, char*& out) const {
   while (at < size) {
     CopyAscii(bytes, size, at, out);
@@ -183,18 +150,18 @@ std::optional<std::size_t> OwnEscapeConversion::ConvertGbk(const unsigned char* 
   return std::nullopt;
 }
 
-std::optional<std::size_t> OwnEscapeConversion::ConvertSome(const unsigned char* bytes, std::size_t size,
+std::optional<std::size_t> OwnEscapes::ConvertSome(const unsigned char* bytes, std::size_t size,
                                                             std::size_t& at, char*& out) const {
   return from_ == TextEncoding::kUtf8 ? ConvertUtf8(bytes, size, at, out) : ConvertGbk(bytes, size, at, out);
 }
 
-OwnEscapeConversion::Result OwnEscapeConversion::Malformed(std::int64_t at, char* out) {
+ConversionResult OwnEscapes::Malformed(std::int64_t at, char* out) {
   carry_ = Carry{};
   given_ = 0;
   return {out, at};
 }
 
-OwnEscapeConversion::Result OwnEscapeConversion::Convert(std::string_view text, char* out) {
+ConversionResult OwnEscapes::Convert(std::string_view text, char* out) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::int64_t base = given_;
@@ -232,20 +199,20 @@ OwnEscapeConversion::Result OwnEscapeConversion::Convert(std::string_view text, 
   return {out, std::nullopt};
 }
 
-OwnEscapeConversion::Result OwnEscapeConversion::Finish(char* out) {
+ConversionResult OwnEscapes::Finish(char* out) {
   if (carry_.partialLength != 0) return Malformed(given_ - carry_.partialLength, out);
   carry_ = Carry{};
   given_ = 0;
   return {out, std::nullopt};
 }
 
-OwnEscapes ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from) {
-  std::string escapes(OwnEscapeConversion::OutputRoom(text.size()), '\0');
-  OwnEscapeConversion conversion(from);
-  OwnEscapeConversion::Result result = conversion.Convert(text, escapes.data());
+ConvertedText ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from) {
+  std::string escapes(OwnEscapes::OutputRoom(text.size()), '\0');
+  OwnEscapes conversion(from);
+  ConversionResult result = conversion.Convert(text, escapes.data());
   if (!result.malformedAt) result = conversion.Finish(result.end);
   escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
-  OwnEscapes converted{std::move(escapes), std::nullopt};
+  ConvertedText converted{std::move(escapes), std::nullopt};
   if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
   return converted;
 }

@@ -1,0 +1,149 @@
+// The block kernels, written once over Highway and compiled here for each
+// of the targets that hwy/foreach_target.h names (each in a namespace of
+// its own, with the instruction set enabled for its functions alone); the
+// table at the end lists them, best first, for simd_targets.cpp to choose
+// from. Only Highway's headers are used: the choice is this program's own,
+// so that the native, Windows and WebAssembly builds choose alike and none
+// needs Highway's library.
+#include "simd/block_kernels.h"
+
+#include "simd/compiled_targets.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "simd/block_kernels.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace uescape::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// At most 64 lanes of bytes, so that one vector's mask fits one block's.
+using ByteTag = hn::CappedTag<std::uint8_t, kBlockBytes>;
+
+// A mask's lanes as bits, lane i in bit i.
+template <class D, class M>
+HWY_INLINE std::uint64_t BitsOf(D d, M mask) {
+  std::uint8_t bytes[8] = {};
+  hn::StoreMaskBits(d, mask, bytes);
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < (hn::Lanes(d) + 7) / 8; ++i) bits |= std::uint64_t{bytes[i]} << (8 * i);
+  return bits;
+}
+
+// The lanes from `low` to `high`, both included: a lane is in the range
+// when lane - low, wrapping, is at most high - low.
+template <class D, class V>
+HWY_INLINE auto Between(D d, V x, std::uint8_t low, std::uint8_t high) {
+  const auto offsets = hn::Sub(x, hn::Set(d, low));
+  return hn::Eq(hn::SaturatedSub(offsets, hn::Set(d, static_cast<std::uint8_t>(high - low))), hn::Zero(d));
+}
+
+std::uint64_t BytesBetween(const unsigned char* block, unsigned char low, unsigned char high) {
+  const ByteTag d;
+  const std::size_t lanes = hn::Lanes(d);
+  std::uint64_t mask = 0;
+  for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
+    mask |= BitsOf(d, Between(d, hn::LoadU(d, block + at), low, high)) << at;
+  }
+  return mask;
+}
+
+Utf8BlockBytes ScanUtf8(const unsigned char* block) {
+  const ByteTag d;
+  const std::size_t lanes = hn::Lanes(d);
+  Utf8BlockBytes bytes{};
+  for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
+    const auto x = hn::LoadU(d, block + at);
+    bytes.high |= BitsOf(d, Between(d, x, 0x80, 0xFF)) << at;
+    bytes.continuations |= BitsOf(d, Between(d, x, 0x80, 0xBF)) << at;
+    bytes.twoByteLeads |= BitsOf(d, Between(d, x, 0xC2, 0xDF)) << at;
+    bytes.threeByteLeads |= BitsOf(d, Between(d, x, 0xE0, 0xEF)) << at;
+    bytes.otherHigh |= BitsOf(d, hn::Or(Between(d, x, 0xC0, 0xC1), Between(d, x, 0xF0, 0xFF))) << at;
+    bytes.checkedLeads |= BitsOf(d, hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED)))) << at;
+    bytes.carriageReturns |= BitsOf(d, hn::Eq(x, hn::Set(d, '\r'))) << at;
+    bytes.lineFeeds |= BitsOf(d, hn::Eq(x, hn::Set(d, '\n'))) << at;
+  }
+  return bytes;
+}
+
+// Each place's byte and the two after it, widened to 16-bit lanes, give
+// the code point of a sequence of one, two or three bytes at once.
+void CodePoints(const unsigned char* block, std::uint16_t codePoints[kBlockBytes]) {
+  const hn::CappedTag<std::uint16_t, kBlockBytes> d;
+  const hn::Rebind<std::uint8_t, decltype(d)> bytesOf;
+  const std::size_t lanes = hn::Lanes(d);
+  const auto low6 = hn::Set(d, 0x3F);
+  for (std::size_t place = 0; place < kBlockBytes; place += lanes) {
+    const auto lead = hn::PromoteTo(d, hn::LoadU(bytesOf, block + place));
+    const auto second = hn::And(hn::PromoteTo(d, hn::LoadU(bytesOf, block + place + 1)), low6);
+    const auto third = hn::And(hn::PromoteTo(d, hn::LoadU(bytesOf, block + place + 2)), low6);
+    const auto two = hn::Or(hn::ShiftLeft<6>(hn::And(lead, hn::Set(d, 0x1F))), second);
+    const auto three =
+        hn::Or(hn::Or(hn::ShiftLeft<12>(lead), hn::ShiftLeft<6>(second)), third);  // the lead's top bits shift out
+    const auto chosen = hn::IfThenElse(hn::Lt(lead, hn::Set(d, 0x80)), lead,
+                                       hn::IfThenElse(hn::Gt(lead, hn::Set(d, 0xDF)), three, two));
+    hn::StoreU(chosen, d, codePoints + place);
+  }
+}
+
+std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
+  const ByteTag d;
+  const hn::RebindToSigned<ByteTag> signedBytes;
+  const std::size_t lanes = hn::Lanes(d);
+  std::size_t at = 0;
+  for (; size - at >= lanes; at += lanes) {
+    // A byte of 80 or above is negative as a signed byte.
+    const auto high = hn::Lt(hn::BitCast(signedBytes, hn::LoadU(d, bytes + at)), hn::Zero(signedBytes));
+    const std::intptr_t first = hn::FindFirstTrue(signedBytes, high);
+    if (first >= 0) return at + static_cast<std::size_t>(first);
+  }
+  while (at < size && bytes[at] < 0x80) ++at;
+  return at;
+}
+
+}  // namespace uescape::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace uescape::simd {
+
+#define UESCAPE_KERNELS_OF(target)                                                                   \
+  BlockKernels {                                                                                     \
+    &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::AsciiPrefix              \
+  }
+
+// Best first.
+constexpr CompiledTarget kCompiledTargets[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {"avx512", Isa::kAvx512, UESCAPE_KERNELS_OF(N_AVX3)},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {"avx2", Isa::kAvx2, UESCAPE_KERNELS_OF(N_AVX2)},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {"sse4", Isa::kSse4, UESCAPE_KERNELS_OF(N_SSE4)},
+#endif
+#if HWY_TARGETS & HWY_SSSE3
+    {"ssse3", Isa::kSsse3, UESCAPE_KERNELS_OF(N_SSSE3)},
+#endif
+#if HWY_TARGETS & HWY_NEON
+    {"neon", Isa::kNeon, UESCAPE_KERNELS_OF(N_NEON)},
+#endif
+#if HWY_TARGETS & HWY_WASM
+    {"simd128", Isa::kWasmSimd128, UESCAPE_KERNELS_OF(N_WASM)},
+#endif
+// One portable target: Highway's emulation of 128-bit vectors in plain
+// C++, or its one-lane vectors where the compiler is one that Highway
+// knows to miscompile the emulation.
+#if HWY_TARGETS & HWY_EMU128
+    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_EMU128)},
+#elif HWY_TARGETS & HWY_SCALAR
+    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_SCALAR)},
+#endif
+};
+
+std::span<const CompiledTarget> CompiledTargets() { return kCompiledTargets; }
+
+}  // namespace uescape::simd
+#endif  // HWY_ONCE

@@ -1,0 +1,46 @@
+// The questions the conversions ask of 64 bytes of text at a time, each
+// answered by a kernel written once over Highway's portable SIMD
+// operations and compiled for every target that the build knows
+// (simd_targets.h chooses among them once, at start). Masks have bit i set
+// for byte i of the block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace uescape::simd {
+
+constexpr std::size_t kBlockBytes = 64;
+
+// What each byte of a block of UTF-8 is.
+struct Utf8BlockBytes {
+  std::uint64_t high;            // 80 to FF: not ASCII
+  std::uint64_t continuations;   // 80 to BF
+  std::uint64_t twoByteLeads;    // C2 to DF
+  std::uint64_t threeByteLeads;  // E0 to EF
+  std::uint64_t otherHigh;       // C0, C1, F0 to FF: a four-byte sequence's lead, or no lead
+  std::uint64_t checkedLeads;    // E0 and ED, whose second byte has a narrower range
+  std::uint64_t carriageReturns;
+  std::uint64_t lineFeeds;
+};
+
+// One target's kernels.
+struct BlockKernels {
+  // The bytes of the 64 at `block` from `low` to `high`, both included.
+  std::uint64_t (*bytesBetween)(const unsigned char* block, unsigned char low, unsigned char high);
+  // What each of the 64 bytes at `block` is, as UTF-8.
+  Utf8BlockBytes (*scanUtf8)(const unsigned char* block);
+  // The code point of the sequence of one to three bytes that would start
+  // at each place of the 64 at `block` (whatever its bytes: the caller
+  // knows which places start one); reads two bytes past the block.
+  void (*codePoints)(const unsigned char* block, std::uint16_t codePoints[kBlockBytes]);
+  // How many of the `size` bytes at `bytes` are ASCII before the first
+  // that is not.
+  std::size_t (*asciiPrefix)(const unsigned char* bytes, std::size_t size);
+};
+
+// The kernels of the target in use.
+extern const BlockKernels* chosenKernels;
+inline const BlockKernels& Kernels() { return *chosenKernels; }
+
+}  // namespace uescape::simd
