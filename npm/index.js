@@ -14,14 +14,25 @@ function bytesOfBase64(text) {
   return bytes;
 }
 
-// The module asks nothing of its host but to be told when it stops, which
-// it does only where its memory could not grow.
+// The module asks its host for two things: its environment, where the
+// C library looks for UESCAPE_SIMD when the SIMD target is chosen (a
+// package has none to give: the best target the engine runs is taken), and
+// to be told when it stops, which it does only where its memory could not
+// grow.
 class Stopped extends Error {}
 const stop = () => {
   throw new Stopped("the WebAssembly module stopped");
 };
+const host = {
+  environ_sizes_get(count, size) {
+    new DataView(wasm.memory.buffer).setUint32(count, 0, true);
+    new DataView(wasm.memory.buffer).setUint32(size, 0, true);
+    return 0;
+  },
+  environ_get: () => 0,
+};
 const { instance } = await WebAssembly.instantiate(bytesOfBase64(moduleBytes), {
-  wasi_snapshot_preview1: new Proxy({}, { get: () => stop }),
+  wasi_snapshot_preview1: new Proxy(host, { get: (given, name) => given[name] ?? stop }),
 });
 const wasm = instance.exports;
 wasm._initialize();

@@ -120,11 +120,21 @@ test("a stream's malformed offset is exact past 4 GiB", async () => {
   // has taken 5 GiB already: its count of what it took is set rather
   // than fed, and the next piece has a bad second byte.
   const { header, moduleBytes } = await import(new URL("../node_modules/uescape/module.js", import.meta.url));
+  // An empty environment, as the package gives it; nothing else is asked.
+  let wasm;
+  const host = {
+    environ_sizes_get(count, size) {
+      new DataView(wasm.memory.buffer).setUint32(count, 0, true);
+      new DataView(wasm.memory.buffer).setUint32(size, 0, true);
+      return 0;
+    },
+    environ_get: () => 0,
+  };
   const stop = () => { throw new Error("stopped"); };
   const { instance } = await WebAssembly.instantiate(Buffer.from(moduleBytes, "base64"), {
-    wasi_snapshot_preview1: new Proxy({}, { get: () => stop }),
+    wasi_snapshot_preview1: new Proxy(host, { get: (given, name) => given[name] ?? stop }),
   });
-  const wasm = instance.exports;
+  wasm = instance.exports;
   wasm._initialize();
   const taken = 5n << 30n;
   const stream = wasm.stream_new(header.OWN_ESCAPES);
