@@ -1,9 +1,33 @@
 #include "answer.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace uescape::python {
+namespace {
+
+// Output of many megabytes is written once, from its start to its end:
+// where the system gives huge pages on request, its memory comes in 2 MiB
+// at a time, not faulted in 4 KiB by 4 KiB.
+void AskForHugePages(char* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < 4 * kHuge) return;
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);  // a hint: its failure changes nothing
+#else
+  static_cast<void>(data);
+  static_cast<void>(bytes);
+#endif
+}
+
+}  // namespace
 
 Answer::~Answer() {
   std::free(heap_);
@@ -28,6 +52,7 @@ bool Answer::Reserve(std::size_t bytes, Placement placement) {
     if (object_ == nullptr) return false;
     data_ = kind_ == AnswerKind::kEscapes ? static_cast<char*>(PyUnicode_DATA(object_)) : PyBytes_AS_STRING(object_);
     room_ = bytes;
+    AskForHugePages(data_, bytes);
     return true;
   }
   if (!Grow(bytes)) {

@@ -40,27 +40,31 @@ PyObject* OwnEscapesOfStr(PyObject* text, AnswerKind kind) {
   }
   const StrData characters{PyUnicode_DATA(text), static_cast<int>(PyUnicode_KIND(text)),
                            static_cast<std::size_t>(PyUnicode_GET_LENGTH(text))};
-  const bool unlocked = characters.length * static_cast<std::size_t>(characters.kind) >= kLeastUnlocked;
-  std::ptrdiff_t length;
-  if (unlocked) {
-    Py_BEGIN_ALLOW_THREADS length = OwnEscapesLength(characters);
+  if (characters.length * static_cast<std::size_t>(characters.kind) >= kLeastUnlocked) {
+    // A long text: one pass, with the GIL released, into a str with room
+    // for the most it could take, cut to what it took.
+    Answer answer(kind);
+    if (!answer.Reserve(OwnEscapesRoom(characters), Placement::kStraight)) return nullptr;
+    std::ptrdiff_t length;
+    Py_BEGIN_ALLOW_THREADS length = WriteOwnEscapesInRoom(characters, answer.data());
     Py_END_ALLOW_THREADS
-  } else {
-    length = OwnEscapesLength(characters);
+    if (length < 0) {
+      Py_ssize_t ignored;
+      PyUnicode_AsUTF8AndSize(text, &ignored);  // raises the UnicodeEncodeError that names the surrogate
+      return nullptr;
+    }
+    return answer.Take(static_cast<std::size_t>(length));
   }
+  // A short one: counted first, then written into a str of its exact size.
+  const std::ptrdiff_t length = OwnEscapesLength(characters);
   if (length < 0) {
     Py_ssize_t ignored;
-    PyUnicode_AsUTF8AndSize(text, &ignored);  // raises the UnicodeEncodeError that names the surrogate
+    PyUnicode_AsUTF8AndSize(text, &ignored);
     return nullptr;
   }
   Answer answer(kind);
   if (!answer.Reserve(static_cast<std::size_t>(length), Placement::kExact)) return nullptr;
-  if (unlocked) {
-    Py_BEGIN_ALLOW_THREADS WriteOwnEscapes(characters, answer.data(), static_cast<std::size_t>(length));
-    Py_END_ALLOW_THREADS
-  } else {
-    WriteOwnEscapes(characters, answer.data(), static_cast<std::size_t>(length));
-  }
+  WriteOwnEscapes(characters, answer.data(), static_cast<std::size_t>(length));
   return answer.Take(static_cast<std::size_t>(length));
 }
 

@@ -1,5 +1,6 @@
 #include "str_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -57,7 +58,7 @@ inline std::uint64_t EscapeWord(std::uint32_t c) {
 }
 
 template <typename Unit>
-void WriteOwn(const Unit* units, std::size_t length, char* out, char* end) {
+char* WriteOwn(const Unit* units, std::size_t length, char* out, char* end) {
   std::size_t i = 0;
   // Eight bytes stored for each character while the output has room for
   // them, so that the loop has no branch; the last few one at a time.
@@ -80,6 +81,7 @@ void WriteOwn(const Unit* units, std::size_t length, char* out, char* end) {
       out = PutEscape(0xDC00 + ((c - 0x10000) & 0x3FF), out);
     }
   }
+  return out;
 }
 
 template <typename Unit>
@@ -119,10 +121,30 @@ std::ptrdiff_t OwnEscapesLength(const StrData& text) {
 
 void WriteOwnEscapes(const StrData& text, char* out, std::size_t bytes) {
   switch (text.kind) {
-    case 1: return WriteOwn(static_cast<const std::uint8_t*>(text.data), text.length, out, out + bytes);
-    case 2: return WriteOwn(static_cast<const std::uint16_t*>(text.data), text.length, out, out + bytes);
-    default: return WriteOwn(static_cast<const std::uint32_t*>(text.data), text.length, out, out + bytes);
+    case 1: WriteOwn(static_cast<const std::uint8_t*>(text.data), text.length, out, out + bytes); break;
+    case 2: WriteOwn(static_cast<const std::uint16_t*>(text.data), text.length, out, out + bytes); break;
+    default: WriteOwn(static_cast<const std::uint32_t*>(text.data), text.length, out, out + bytes); break;
   }
+}
+
+std::ptrdiff_t WriteOwnEscapesInRoom(const StrData& text, char* out) {
+  // A lone surrogate is looked for apart, a block at a time, while the
+  // block is in the cache: it is rare, and its escape is written as any
+  // other's meanwhile (the caller drops the output).
+  constexpr std::size_t kBlock = 1 << 14;
+  char* end = out;
+  const std::size_t room = OwnEscapesRoom(text);
+  for (std::size_t start = 0; start < text.length; start += kBlock) {
+    const StrData block{static_cast<const char*>(text.data) + start * static_cast<std::size_t>(text.kind), text.kind,
+                        std::min(kBlock, text.length - start)};
+    switch (block.kind) {
+      case 1: end = WriteOwn(static_cast<const std::uint8_t*>(block.data), block.length, end, out + room); break;
+      case 2: end = WriteOwn(static_cast<const std::uint16_t*>(block.data), block.length, end, out + room); break;
+      default: end = WriteOwn(static_cast<const std::uint32_t*>(block.data), block.length, end, out + room); break;
+    }
+    if (block.kind != 1 && OwnEscapesLength(block) < 0) return -1;
+  }
+  return end - out;
 }
 
 std::ptrdiff_t WriteUtf8(const StrData& text, char* out) {

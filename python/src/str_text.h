@@ -25,6 +25,14 @@ std::ptrdiff_t OwnEscapesLength(const StrData& text);
 // Writes them into `bytes` of room: the length that OwnEscapesLength gave.
 void WriteOwnEscapes(const StrData& text, char* out, std::size_t bytes);
 
+// The most bytes the str's own escapes take, and eight more (room for
+// the last wide store): six a character, twelve beyond U+FFFF.
+constexpr std::size_t OwnEscapesRoom(const StrData& text) { return text.length * (text.kind == 4 ? 12 : 6) + 8; }
+// Writes them in one pass into OwnEscapesRoom(text) bytes and returns
+// their length, or -1 for a lone surrogate: for long texts, whose room
+// costs nothing where it is not written.
+std::ptrdiff_t WriteOwnEscapesInRoom(const StrData& text, char* out);
+
 // The most bytes the str's UTF-8 takes.
 constexpr std::size_t Utf8Room(const StrData& text) { return text.length * (text.kind == 1 ? 2 : text.kind == 2 ? 3 : 4); }
 // Writes its UTF-8 and returns its length, or -1 for a lone surrogate.

@@ -391,7 +391,14 @@ def test_own_escapes_of_a_str_in_each_of_its_forms(alphabet):
         return "".join(chr(c) if c < 0x80 else "\\u%04X" % c for c in codes)
 
     rng = random.Random(len(alphabet))
-    for length in range(40):
+    # Short texts, counted then written; long ones (past where the GIL is
+    # released), written in one pass in blocks.
+    for length in [*range(40), 3000, 40000]:
         text = "".join(rng.choice(alphabet) for _ in range(length))
         assert uescape.convert(text, escapes="own") == by_hand(text)
         assert "x".encode("uescape-own") == b"x" and text.encode("uescape-own") == by_hand(text).encode()
+        if alphabet != "aZ " and alphabet != "aé\x80\xff":
+            for at in (0, length // 2, length):
+                with pytest.raises(UnicodeEncodeError) as error:
+                    uescape.convert(text[:at] + "\udc00" + text[at:], escapes="own")
+                assert error.value.start == at
