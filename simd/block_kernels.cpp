@@ -59,8 +59,11 @@ Utf8BlockBytes ScanUtf8(const unsigned char* block) {
     bytes.continuations |= BitsOf(d, Between(d, x, 0x80, 0xBF)) << at;
     bytes.twoByteLeads |= BitsOf(d, Between(d, x, 0xC2, 0xDF)) << at;
     bytes.threeByteLeads |= BitsOf(d, Between(d, x, 0xE0, 0xEF)) << at;
+    bytes.fourByteLeads |= BitsOf(d, Between(d, x, 0xF0, 0xF4)) << at;
     bytes.otherHigh |= BitsOf(d, hn::Or(Between(d, x, 0xC0, 0xC1), Between(d, x, 0xF0, 0xFF))) << at;
-    bytes.checkedLeads |= BitsOf(d, hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED)))) << at;
+    const auto checked = hn::Or(hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED))),
+                                hn::Or(hn::Eq(x, hn::Set(d, 0xF0)), hn::Eq(x, hn::Set(d, 0xF4))));
+    bytes.checkedLeads |= BitsOf(d, checked) << at;
     bytes.carriageReturns |= BitsOf(d, hn::Eq(x, hn::Set(d, '\r'))) << at;
     bytes.lineFeeds |= BitsOf(d, hn::Eq(x, hn::Set(d, '\n'))) << at;
   }
