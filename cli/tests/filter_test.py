@@ -633,9 +633,12 @@ class OutputTargets(FilterRun):
 
     @unittest.skipIf(UNDER_WINE, 'POSIX devices')
     def test_a_device_is_written_into_not_replaced(self):
-        if os.geteuid() != 0:
-            self.skipTest('a device node of its own needs the superuser')
         name = self.write('in.txt', '中'.encode())
+        if os.geteuid() != 0:
+            # The system's own, which a user's run cannot replace whatever
+            # the build: it must write into it.
+            self.assertEqual(self.run_filter('-o', '/dev/null', name), (0, b'', ''))
+            self.skipTest('a device node of its own needs the superuser')
         # A private null device, never the system's own /dev/null.
         os.mknod(self.path('null'), stat.S_IFCHR | 0o666, os.makedev(1, 3))
         self.assertEqual(self.run_filter('-o', 'null', name), (0, b'', ''))
