@@ -810,7 +810,8 @@ class InPlace(FilterRun):
                 lines = err.splitlines()
                 self.assertEqual(len(lines), len(expected_failures), err)
                 for failed in expected_failures:
-                    self.assertEqual(len([line for line in lines if line.startswith(f'uescape-cli: {failed}: ')]), 1, err)
+                    named = [line for line in lines if line.startswith(f'uescape-cli: {failed}: ')]
+                    self.assertEqual(len(named), 1, err)
                 self.assertIn('at byte 4 ', err)
                 self.assertEqual(self.read(bad), b'\xe4\xb8\xad \xff')
                 for i, name in enumerate(good):
