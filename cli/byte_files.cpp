@@ -19,6 +19,7 @@
 #endif
 
 #include "cli/cleanup_on_signal.h"
+#include "cli/translation.h"
 #include "cli/utf16.h"
 
 namespace uescape::cli {
@@ -120,15 +121,7 @@ bool StandardErrorIsTerminal() {
 #endif
 }
 
-std::string ErrorText(int number) {
-#ifdef _WIN32
-  char text[256] = {};
-  strerror_s(text, sizeof text, number);
-  return text;
-#else
-  return std::strerror(number);
-#endif
-}
+std::string ErrorText(int number) { return SystemErrorText(number); }
 
 std::optional<std::uint64_t> FileSize(const std::string& name) {
   FileStatus status;
@@ -180,7 +173,7 @@ std::optional<std::uint64_t> InputFile::Size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-Output::Output() : descriptor_(kStandardOutput), name_("standard output") {}
+Output::Output() : descriptor_(kStandardOutput), name_(_("standard output")) {}
 
 std::optional<Output> Output::Replacing(const std::string& name, std::string& error) {
   FileStatus status;

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "cli/byte_files.h"
+#include "cli/message_format.h"
 #include "cli/out_of_memory.h"
 #include "cli/progress_line.h"
 #include "cli/text_reader.h"
+#include "cli/translation.h"
 
 namespace uescape::cli {
 namespace {
@@ -34,7 +36,7 @@ void Message(const std::string& text) {
   std::fflush(stderr);
 }
 
-std::string NameOf(const std::string& name) { return name == "-" ? "standard input" : name; }
+std::string NameOf(const std::string& name) { return name == "-" ? _("standard input") : name; }
 
 void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
   const std::size_t room = converter.OutputRoom(piece.size);
@@ -69,10 +71,12 @@ class Writer {
     carried_ = piece.end;
     if (piece.malformedAt) {
       const std::int64_t at = static_cast<std::int64_t>(piece.offset) + *piece.malformedAt;
-      const std::string where = " at byte " + std::to_string(at) + " (counted from 0)";
-      Fail(piece.inputIndex, InputName(piece) + (options_.encoding == Encoding::kUtf8
-                                                     ? ": not UTF-8" + where + "; -f gbk reads code page 936"
-                                                     : ": not code page 936" + where));
+      Fail(piece.inputIndex,
+           InputName(piece) + ": " +
+               Formatted(options_.encoding == Encoding::kUtf8
+                             ? _("not UTF-8 at byte %s (counted from 0); -f gbk reads code page 936")
+                             : _("not code page 936 at byte %s (counted from 0)"),
+                         {std::to_string(at)}));
     }
   }
 

@@ -7,6 +7,7 @@
 #include "cli/conversion_run.h"
 #include "cli/options.h"
 #include "cli/out_of_memory.h"
+#include "cli/translation.h"
 #include "cli/utf16.h"
 
 namespace {
@@ -32,6 +33,7 @@ int Run(const std::vector<std::string>& arguments) {
 // The arguments as the system holds them, in UTF-16, so that a file name
 // of any script reaches the program whatever the system's code page.
 int wmain(int argc, wchar_t** argv) {
+  uescape::cli::StartTranslation();
   uescape::cli::EndRunWhenMemoryRunsOut();
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(uescape::cli::Utf8(argv[i]));
@@ -39,6 +41,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  uescape::cli::StartTranslation();
   uescape::cli::EndRunWhenMemoryRunsOut();
   return Run(std::vector<std::string>(argv, argv + argc));
 }

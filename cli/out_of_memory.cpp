@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "cli/cleanup_on_signal.h"
+#include "cli/message_format.h"
+#include "cli/translation.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -28,11 +30,21 @@ char messages[2][kMessageRoom];
 std::size_t lengths[2];
 std::atomic<int> current{-1};
 
+// The messages' words in the user's language, looked up at start: a
+// lookup may allocate (gettext converts a translation's characters the
+// first time), and once memory has run out nothing can.
+const char* namedMessage = "%s: out of memory";
+const char* unnamedMessage = "out of memory";
+const char* standardInputName = "standard input";
+
 void SetMessage(const char* name) {
   const int next = current.load() == 0 ? 1 : 0;
-  const int length = name ? std::snprintf(messages[next], kMessageRoom, "uescape-cli: %s: out of memory\n", name)
-                          : std::snprintf(messages[next], kMessageRoom, "uescape-cli: out of memory\n");
-  lengths[next] = length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), kMessageRoom - 1);
+  // Room kept for the line feed; a name too long is cut before it.
+  std::size_t length = FormatInto(messages[next], kMessageRoom - 1, "uescape-cli: %s",
+                                  {name ? std::string_view() : std::string_view(unnamedMessage)});
+  if (name) length += FormatInto(messages[next] + length, kMessageRoom - 1 - length, namedMessage, {name});
+  messages[next][length++] = '\n';
+  lengths[next] = length;
   current.store(next);
 }
 
@@ -64,13 +76,16 @@ void EndRun() {
 }  // namespace
 
 void EndRunWhenMemoryRunsOut() {
+  namedMessage = _("%s: out of memory");
+  unnamedMessage = _("out of memory");
+  standardInputName = _("standard input");
   SetMessage(nullptr);
   std::set_new_handler(EndRun);
 }
 
 void NameInputForMemoryMessage(const std::string& name) {
   // A name too long for the message is cut; it still says what happened.
-  SetMessage(name == "-" ? "standard input" : name.c_str());
+  SetMessage(name == "-" ? standardInputName : name.c_str());
 }
 
 }  // namespace uescape::cli

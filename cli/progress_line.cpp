@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/message_format.h"
+#include "cli/translation.h"
+
 namespace uescape::cli {
 namespace {
 
@@ -22,15 +25,28 @@ std::string Bytes(double bytes) {
 ProgressLine::ProgressLine(bool shown, std::optional<std::uint64_t> total) : shown_(shown), total_(total) {}
 
 std::string ProgressLine::Text(std::uint64_t done, std::optional<std::uint64_t> total, double seconds) {
-  std::string text = "uescape-cli: " + Bytes(static_cast<double>(done));
+  // Bytes done, the share of the total where it is known, and the rate:
+  // one whole message for each combination, for word order's sake.
+  const std::string bytes = Bytes(static_cast<double>(done));
+  std::string percent;
   if (total && *total > 0) {
-    char percent[16];
+    char number[16];
     const double share = static_cast<double>(done) / static_cast<double>(*total);
-    std::snprintf(percent, sizeof percent, " (%.0f%%)", 100.0 * share);
-    text += percent;
+    std::snprintf(number, sizeof number, "%.0f", 100.0 * share);
+    percent = number;
   }
-  if (seconds > 0) text += ", " + Bytes(static_cast<double>(done) / seconds) + "/s";
-  return text;
+  const std::string rate = seconds > 0 ? Bytes(static_cast<double>(done) / seconds) : std::string();
+  std::string text;
+  if (!percent.empty() && !rate.empty()) {
+    text = Formatted(_("%s (%s%%), %s/s"), {bytes, percent, rate});
+  } else if (!percent.empty()) {
+    text = Formatted(_("%s (%s%%)"), {bytes, percent});
+  } else if (!rate.empty()) {
+    text = Formatted(_("%s, %s/s"), {bytes, rate});
+  } else {
+    text = bytes;
+  }
+  return "uescape-cli: " + text;
 }
 
 void ProgressLine::Update(std::uint64_t done) {
