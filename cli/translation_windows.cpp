@@ -75,8 +75,10 @@ bool OpenCatalogue(const std::string& language) {
     std::optional<std::string> bytes =
         FileBytes(folder + L"locale\\" + Utf16(name) + L"\\LC_MESSAGES\\uescape-cli.mo");
     if (!bytes) continue;
-    catalogue = MoCatalogue::Parse(std::move(*bytes));
-    if (catalogue) return true;
+    std::optional<MoCatalogue> parsed = MoCatalogue::Parse(std::move(*bytes));
+    if (!parsed) continue;
+    catalogue.emplace(std::move(*parsed));
+    return true;
   }
   return false;
 }

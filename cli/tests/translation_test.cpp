@@ -1,0 +1,138 @@
+// The pieces of the filter's translation that do not need gettext: the
+// reader of compiled catalogues that Windows uses, on the catalogue the
+// build compiles and on small hand-made ones, and the filling in of a
+// message's parts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/message_format.h"
+#include "cli/mo_catalogue.h"
+
+namespace uescape::cli {
+namespace {
+
+std::string FileBytes(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A .mo file laid out by hand: header, the two tables, then the strings,
+// in the given byte order.
+std::string MoBytes(const std::vector<std::pair<std::string, std::string>>& entries, bool bigEndian,
+                    std::uint32_t revision = 0) {
+  std::string bytes;
+  auto word = [&](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+      bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+  };
+  const auto count = static_cast<std::uint32_t>(entries.size());
+  word(0x950412de);
+  word(revision);
+  word(count);
+  word(28);              // the originals' table
+  word(28 + 8 * count);  // the translations'
+  word(0);               // no hash table
+  word(0);
+  std::uint32_t at = 28 + 16 * count;
+  std::string strings;
+  for (int table = 0; table < 2; ++table) {
+    for (const auto& [original, translation] : entries) {
+      const std::string& text = table == 0 ? original : translation;
+      word(static_cast<std::uint32_t>(text.size()));
+      word(at + static_cast<std::uint32_t>(strings.size()));
+      strings += text;
+      strings += '\0';
+    }
+  }
+  return bytes + strings;
+}
+
+const std::pair<std::string, std::string> kUtf8Header{"", "Content-Type: text/plain; charset=UTF-8\n"};
+
+TEST(MoCatalogue, FindsTheBuiltCatalogueTranslations) {
+  const std::optional<MoCatalogue> catalogue = MoCatalogue::Parse(FileBytes(UESCAPE_TEST_CATALOGUE));
+  ASSERT_TRUE(catalogue);
+  EXPECT_STREQ(catalogue->Find("standard input"), "标准输入");
+  EXPECT_STREQ(catalogue->Find("%s (see uescape-cli --help)"), "%s（参见 uescape-cli --help）");
+  EXPECT_STREQ(catalogue->Find("  -h, --help            show this help and exit\n"),
+               "  -h, --help            显示此帮助信息并退出\n");
+  EXPECT_EQ(catalogue->Find("a message the program does not have"), nullptr);
+  EXPECT_EQ(catalogue->Find(""), nullptr);  // the header is no message's translation
+}
+
+TEST(MoCatalogue, ReadsEitherByteOrder) {
+  for (const bool bigEndian : {false, true}) {
+    const std::optional<MoCatalogue> catalogue =
+        MoCatalogue::Parse(MoBytes({kUtf8Header, {"out of memory", "内存不足"}, {"untranslated", ""}}, bigEndian));
+    ASSERT_TRUE(catalogue) << bigEndian;
+    EXPECT_STREQ(catalogue->Find("out of memory"), "内存不足");
+    EXPECT_EQ(catalogue->Find("untranslated"), nullptr);  // the English stands
+    EXPECT_EQ(catalogue->Find("out of"), nullptr);
+  }
+}
+
+TEST(MoCatalogue, RefusesWhatIsNotAUsableCatalogue) {
+  const std::string good = MoBytes({kUtf8Header, {"a", "甲"}}, false);
+  ASSERT_TRUE(MoCatalogue::Parse(good));
+  for (std::size_t length = 0; length < good.size(); ++length) {
+    EXPECT_FALSE(MoCatalogue::Parse(good.substr(0, length))) << "cut to " << length;
+  }
+  std::string wrongMagic = good;
+  wrongMagic[0] = 'x';
+  std::string unterminated = good;
+  unterminated.back() = 'x';
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"wrong magic", wrongMagic},
+      {"string without its NUL", unterminated},
+      {"revision 1 (system-dependent strings)", MoBytes({kUtf8Header, {"a", "甲"}}, false, 1 << 16)},
+      {"charset GBK", MoBytes({{"", "Content-Type: text/plain; charset=GBK\n"}, {"a", "甲"}}, false)},
+      {"no header", MoBytes({{"a", "甲"}}, false)},
+  };
+  for (const auto& [what, bytes] : cases) EXPECT_FALSE(MoCatalogue::Parse(bytes)) << what;
+}
+
+TEST(MoCatalogue, FindsTheSameAfterAMove) {
+  std::optional<MoCatalogue> first = MoCatalogue::Parse(MoBytes({kUtf8Header, {"a", "甲"}}, false));
+  ASSERT_TRUE(first);
+  const MoCatalogue moved(std::move(*first));
+  first.reset();
+  EXPECT_STREQ(moved.Find("a"), "甲");
+}
+
+TEST(MessageFormat, FillsInThePartsInOrder) {
+  struct Case {
+    const char* format;
+    std::vector<std::string> parts;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"%s: Value %s not in range %s to %s", {"--threads", "x", "0", "1024"}, "--threads: Value x not in range 0 to 1024"},
+      {"%s（%s%%），%s/秒", {"1.2 MB", "50", "3.0 MB"}, "1.2 MB（50%），3.0 MB/秒"},
+      {"no parts", {}, "no parts"},
+      {"%s and %s", {"one"}, "one and "},  // parts run out: nothing
+      {"%d stays", {"x"}, "%d stays"},      // only %s is a directive here
+      {"100%", {}, "100%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Formatted(c.format, c.parts), c.expected) << c.format;
+}
+
+TEST(MessageFormat, CutsToTheRoomWithoutAllocating) {
+  char buffer[8];
+  EXPECT_EQ(FormatInto(buffer, sizeof buffer, "%s: out", {"name"}), 7u);
+  EXPECT_STREQ(buffer, "name: o");
+  EXPECT_EQ(FormatInto(buffer, 1, "%s", {"name"}), 0u);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(FormatInto(buffer, sizeof buffer, "%s%%", {"ab"}), 3u);
+  EXPECT_STREQ(buffer, "ab%");
+}
+
+}  // namespace
+}  // namespace uescape::cli
