@@ -86,9 +86,14 @@ class Messages(unittest.TestCase):
         env.update(environment)
         if UNDER_WINE and 'LANG' in environment:
             env['LC_ALL'] = env.pop('LANG')
-        done = subprocess.run(WRAPPER + [PROGRAM, *arguments], input=stdin, cwd=self.folder, env=env,
-                              capture_output=True, timeout=120)
-        return done.returncode, done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+        # Output to files, not pipes: under Wine, helper processes that the
+        # program's start brings up hold inherited pipes open after its end.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            status = subprocess.run(WRAPPER + [PROGRAM, *arguments], input=stdin, cwd=self.folder, env=env,
+                                    stdout=out, stderr=err, timeout=120).returncode
+            out.seek(0)
+            err.seek(0)
+            return status, out.read().decode('utf-8'), err.read().decode('utf-8')
 
     def cases(self):
         cases = [('zh', CHINESE), ('en', ENGLISH)]
