@@ -93,7 +93,9 @@ class Messages(unittest.TestCase):
                                     stdout=out, stderr=err, timeout=120).returncode
             out.seek(0)
             err.seek(0)
-            return status, out.read().decode('utf-8'), err.read().decode('utf-8')
+            # (Windows' standard error is in text mode: CR LF line ends.)
+            messages = err.read().decode('utf-8')
+            return status, out.read().decode('utf-8'), messages.replace('\r\n', '\n') if UNDER_WINE else messages
 
     def cases(self):
         cases = [('zh', CHINESE), ('en', ENGLISH)]
