@@ -10,10 +10,14 @@ which Wine takes from LC_ALL: the locale cases below that Windows has no
 counterpart for are skipped.
 """
 import os
+import pty
+import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PROGRAM = os.path.abspath(sys.argv.pop(1))
@@ -125,6 +129,36 @@ class Messages(unittest.TestCase):
         # is not "C" (whose output POSIX fixes).
         status, out, err = self.run_filter({'LANG': 'C', 'LANGUAGE': 'zh_CN'}, '--escapes=java')
         self.assertEqual(err, MESSAGES[0][2])
+
+    @unittest.skipIf(UNDER_WINE, 'a terminal of this system')
+    def test_progress_line_in_chinese(self):
+        # A run of standard input (no total known) that lasts over a second,
+        # with standard error on a terminal: bytes done and the rate.
+        controller, terminal = pty.openpty()
+        reader, writer = os.pipe()
+        env = {name: value for name, value in os.environ.items()
+               if name not in ('LANGUAGE', 'LANG') and not name.startswith('LC_')}
+        process = subprocess.Popen([PROGRAM], stdin=reader, stdout=subprocess.DEVNULL, stderr=terminal,
+                                   env={**env, **CHINESE})
+        os.close(reader)
+        os.close(terminal)
+        for pause in (1.6, 0.4, 0):
+            os.write(writer, b'a\n' * 100000)
+            time.sleep(pause)
+        os.close(writer)
+        shown = b''
+        while True:
+            ready, _, _ = select.select([controller], [], [], 10)
+            try:
+                chunk = os.read(controller, 4096) if ready else b''
+            except OSError:
+                chunk = b''
+            if not chunk:
+                break
+            shown += chunk
+        self.assertEqual(process.wait(timeout=10), 0)
+        os.close(controller)
+        self.assertRegex(shown.decode('utf-8'), r'\ruescape-cli: [0-9.]+ K?B，[0-9.]+ K?B/秒')
 
     def test_conversion_is_the_same_under_any_locale(self):
         # Escapes written out by hand: the window's (capitals lowered,
