@@ -33,16 +33,18 @@ int Run(const std::vector<std::string>& arguments) {
 // The arguments as the system holds them, in UTF-16, so that a file name
 // of any script reaches the program whatever the system's code page.
 int wmain(int argc, wchar_t** argv) {
-  uescape::cli::StartTranslation();
   uescape::cli::EndRunWhenMemoryRunsOut();
+  uescape::cli::StartTranslation();
+  uescape::cli::TranslateMemoryMessage();
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(uescape::cli::Utf8(argv[i]));
   return Run(arguments);
 }
 #else
 int main(int argc, char** argv) {
-  uescape::cli::StartTranslation();
   uescape::cli::EndRunWhenMemoryRunsOut();
+  uescape::cli::StartTranslation();
+  uescape::cli::TranslateMemoryMessage();
   return Run(std::vector<std::string>(argv, argv + argc));
 }
 #endif

@@ -76,11 +76,15 @@ void EndRun() {
 }  // namespace
 
 void EndRunWhenMemoryRunsOut() {
+  SetMessage(nullptr);
+  std::set_new_handler(EndRun);
+}
+
+void TranslateMemoryMessage() {
   namedMessage = _("%s: out of memory");
   unnamedMessage = _("out of memory");
   standardInputName = _("standard input");
   SetMessage(nullptr);
-  std::set_new_handler(EndRun);
 }
 
 void NameInputForMemoryMessage(const std::string& name) {

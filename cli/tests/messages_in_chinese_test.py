@@ -160,6 +160,26 @@ class Messages(unittest.TestCase):
         os.close(controller)
         self.assertRegex(shown.decode('utf-8'), r'\ruescape-cli: [0-9.]+ K?B，[0-9.]+ K?B/秒')
 
+    @unittest.skipUnless(os.environ.get('UESCAPE_FAIL_CALLS_LIBRARY'), 'the fault suite\'s library')
+    def test_out_of_memory_in_chinese(self):
+        # The message made ready at start, in the user's language: the last
+        # allocation of a clean run (the conversion's, of the named input)
+        # made to fail. One thread, so that runs allocate alike.
+        with open(os.path.join(self.folder, 'good.txt'), 'wb') as file:
+            file.write('abc中文'.encode('utf-8'))
+        library = os.environ['UESCAPE_FAIL_CALLS_LIBRARY']
+        counts = os.path.join(self.folder, 'counts.txt')
+        status, out, err = self.run_filter({**CHINESE, 'LD_PRELOAD': library, 'UESCAPE_FAIL_COUNTS': counts},
+                                           '--threads', '1', 'good.txt')
+        self.assertEqual((status, out, err), (0, '\\u00E2\\u0062\\u0063\\u4E2D\\u6587', ''))
+        with open(counts) as file:
+            last = {line.split()[0]: line.split()[1] for line in file}['new']
+        for environment, expected in [(CHINESE, 'uescape-cli: good.txt: 内存不足\n'),
+                                      (ENGLISH, 'uescape-cli: good.txt: out of memory\n')]:
+            with self.subTest(environment=environment):
+                failed = {**environment, 'LD_PRELOAD': library, 'UESCAPE_FAIL_CALL': 'new', 'UESCAPE_FAIL_AT': last}
+                self.assertEqual(self.run_filter(failed, '--threads', '1', 'good.txt'), (1, '', expected))
+
     def test_conversion_is_the_same_under_any_locale(self):
         # Escapes written out by hand: the window's (capitals lowered,
         # digits as numerals), own, and decoding.
