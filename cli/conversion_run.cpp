@@ -13,6 +13,7 @@
 
 #include "cli/byte_files.h"
 #include "cli/message_format.h"
+#include "cli/message_output.h"
 #include "cli/out_of_memory.h"
 #include "cli/progress_line.h"
 #include "cli/text_reader.h"
@@ -32,7 +33,7 @@ constexpr unsigned kMostThreads = 16;
 constexpr std::size_t kMostPiecesInFlight = 20;
 
 void Message(const std::string& text) {
-  std::fprintf(stderr, "uescape-cli: %s\n", text.c_str());
+  WriteText(stderr, "uescape-cli: " + text + "\n");
   std::fflush(stderr);
 }
 

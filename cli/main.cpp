@@ -5,6 +5,7 @@
 
 #include "cli/byte_files.h"
 #include "cli/conversion_run.h"
+#include "cli/message_output.h"
 #include "cli/options.h"
 #include "cli/out_of_memory.h"
 #include "cli/translation.h"
@@ -18,10 +19,10 @@ int Run(const std::vector<std::string>& arguments) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (parsed.done) {
     if (parsed.status == 0) {
-      std::fputs(parsed.text.c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      WriteText(stdout, parsed.text);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
-    std::fprintf(stderr, "uescape-cli: %s\n", parsed.text.c_str());
+    WriteText(stderr, "uescape-cli: " + parsed.text + "\n");
     return parsed.status;
   }
   return RunConversion(parsed.options);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/message_format.h"
+#include "cli/message_output.h"
 #include "cli/translation.h"
 
 namespace uescape::cli {
@@ -57,14 +58,19 @@ void ProgressLine::Update(std::uint64_t done) {
   const std::string text = Text(done, total_, std::chrono::duration<double>(now - start_).count());
   // Spaces over what is left of a longer line before.
   const std::size_t width = text.size() < written_ ? written_ : text.size();
-  std::fprintf(stderr, "\r%-*s", static_cast<int>(width), text.c_str());
+  std::string line = "\r";
+  line += text;
+  line.append(width - text.size(), ' ');
+  WriteText(stderr, line);
   std::fflush(stderr);
   written_ = width;
 }
 
 void ProgressLine::Clear() {
   if (written_ == 0) return;
-  std::fprintf(stderr, "\r%*s\r", static_cast<int>(written_), "");
+  std::string blank(written_ + 2, ' ');
+  blank.front() = blank.back() = '\r';
+  WriteText(stderr, blank);
   std::fflush(stderr);
   written_ = 0;
 }

@@ -160,6 +160,34 @@ class Messages(unittest.TestCase):
         os.close(controller)
         self.assertRegex(shown.decode('utf-8'), r'\ruescape-cli: [0-9.]+ K?B，[0-9.]+ K?B/秒')
 
+    def test_usage_error_on_a_terminal(self):
+        # On Windows a console, which shows bytes in its own code page: the
+        # message goes to it as characters, and Wine shows them on this
+        # system's terminal (drawing with escape sequences, a space as a
+        # move of the cursor). Elsewhere the terminal gets the UTF-8.
+        controller, terminal = pty.openpty()
+        env = {name: value for name, value in os.environ.items()
+               if name not in ('LANGUAGE', 'LANG') and not name.startswith('LC_')}
+        env.update({'LC_ALL': 'zh_CN.UTF-8'} if UNDER_WINE else CHINESE)
+        process = subprocess.Popen(WRAPPER + [PROGRAM, '--frobnicate'], cwd=self.folder, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal)
+        os.close(terminal)
+        shown = b''
+        while True:
+            ready, _, _ = select.select([controller], [], [], 60)
+            try:
+                chunk = os.read(controller, 4096) if ready else b''
+            except OSError:
+                chunk = b''
+            if not chunk:
+                break
+            shown += chunk
+        self.assertEqual(process.wait(timeout=60), 2)
+        os.close(controller)
+        text = re.sub(r'\x1b\[(\d*)C', lambda move: ' ' * int(move.group(1) or 1), shown.decode('utf-8'))
+        text = re.sub(r'\x1b\[[0-9;?]*[A-Za-z]', '', text).replace('\r', '')
+        self.assertEqual(text.strip(), MESSAGES[1][1].strip())
+
     @unittest.skipUnless(os.environ.get('UESCAPE_FAIL_CALLS_LIBRARY'), 'the fault suite\'s library')
     def test_out_of_memory_in_chinese(self):
         # The message made ready at start, in the user's language: the last
