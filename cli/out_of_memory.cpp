@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -28,6 +29,11 @@ namespace {
 constexpr std::size_t kMessageRoom = 4200;
 char messages[2][kMessageRoom];
 std::size_t lengths[2];
+#ifdef _WIN32
+// The same in UTF-16, for a console (see cli/message_output.h).
+wchar_t wideMessages[2][kMessageRoom];
+int wideLengths[2];
+#endif
 std::atomic<int> current{-1};
 
 // The messages' words in the user's language, looked up at start: a
@@ -45,6 +51,10 @@ void SetMessage(const char* name) {
   if (name) length += FormatInto(messages[next] + length, kMessageRoom - 1 - length, namedMessage, {name});
   messages[next][length++] = '\n';
   lengths[next] = length;
+#ifdef _WIN32
+  wideLengths[next] = MultiByteToWideChar(CP_UTF8, 0, messages[next], static_cast<int>(length), wideMessages[next],
+                                          static_cast<int>(kMessageRoom));
+#endif
   current.store(next);
 }
 
@@ -69,7 +79,17 @@ void EndRun() {
   }
   RemovePendingFileNow();
   const int which = current.load();
-  if (which >= 0) WriteAll(messages[which], lengths[which]);
+  if (which >= 0) {
+#ifdef _WIN32
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0, written = 0;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+      WriteConsoleW(console, wideMessages[which], static_cast<DWORD>(wideLengths[which]), &written, nullptr);
+      std::_Exit(1);
+    }
+#endif
+    WriteAll(messages[which], lengths[which]);
+  }
   std::_Exit(1);
 }
 
