@@ -6,8 +6,8 @@ namespace uescape::cli {
 namespace {
 
 // Calls `put` for each run of bytes of the message, in order.
-template <typename Parts, typename Put>
-void Walk(const char* format, const Parts& parts, Put put) {
+template <typename Put>
+void Walk(const char* format, std::initializer_list<std::string_view> parts, Put put) {
   auto part = parts.begin();
   const char* run = format;
   const char* at = format;
@@ -40,17 +40,4 @@ std::size_t FormatInto(char* buffer, std::size_t room, const char* format,
   return length;
 }
 
-std::string Formatted(const char* format, std::initializer_list<std::string_view> parts) {
-  std::string text;
-  Walk(format, parts, [&](std::string_view bytes) { text += bytes; });
-  return text;
-}
-
-std::string Formatted(const char* format, const std::vector<std::string>& parts) {
-  std::string text;
-  Walk(format, parts, [&](std::string_view bytes) { text += bytes; });
-  return text;
-}
-
 }  // namespace uescape::cli
-

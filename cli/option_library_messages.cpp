@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/message_format.h"
+#include "cli/formatted_text.h"
 #include "cli/translation.h"
 
 namespace uescape::cli {
@@ -55,7 +55,9 @@ std::optional<std::vector<std::string>> PartsMatching(std::string_view pattern, 
 std::string TranslatedOptionLibraryMessage(const std::string& message) {
   for (const char* pattern : kPatterns) {
     if (const std::optional<std::vector<std::string>> parts = PartsMatching(pattern, message)) {
-      return Formatted(_(pattern), *parts);
+      // At most four parts; printf takes no notice of those left over.
+      const auto part = [&](std::size_t i) { return i < parts->size() ? (*parts)[i].c_str() : ""; };
+      return Formatted(_(pattern), part(0), part(1), part(2), part(3));
     }
   }
   return message;

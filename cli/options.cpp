@@ -3,11 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cctype>
 
-#include "cli/message_format.h"
+#include "cli/formatted_text.h"
 #include "cli/option_library_messages.h"
 #include "cli/translation.h"
+#include "cp936/encoding_labels.h"
 
 #ifndef UESCAPE_VERSION_TEXT
 #error "UESCAPE_VERSION_TEXT: the version of the top-level CMakeLists.txt"
@@ -16,14 +16,39 @@
 namespace uescape::cli {
 namespace {
 
-// The names iconv takes for the two encodings, compared without regard to
-// case.
-std::optional<Encoding> EncodingNamed(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (name == "UTF-8" || name == "UTF8") return Encoding::kUtf8;
-  if (name == "GBK" || name == "CP936" || name == "WINDOWS-936" || name == "MS936") return Encoding::kGbk;
+// The encoding `name` names (encoding_labels.h); otherwise none, and
+// `error` says why.
+std::optional<Encoding> EncodingNamed(const std::string& name, std::string& error) {
+  if (const std::optional<TextEncoding> encoding = EncodingOfLabel(name)) return *encoding;
+  if (NamesGb18030(name)) {
+    error = Formatted(_("'%s' is GB18030, GBK's four-byte superset, which this program does not read: "
+                        "UTF-8 or GBK"),
+                      name.c_str());
+  } else {
+    error = Formatted(_("unknown encoding '%s': UTF-8 or GBK, by the names --help lists"), name.c_str());
+  }
   return std::nullopt;
+}
+
+// -i and --check: their escapes, their files, no other output.
+template <typename UsageError>
+ParsedCommandLine FilesUpdatedOrChecked(Options& options, ParsedCommandLine& parsed, UsageError usageError) {
+  if (!options.inPlace && !options.check) return parsed;
+  const char* const option = options.inPlace ? "-i" : "--check";
+  if (options.inPlace && options.check) return usageError(_("-i and --check go apart: --check writes nothing"));
+  if (!options.decodeTo && options.escapes != EscapeKind::kOwn) {
+    // The window's escapes change "a" to \u00E2: a picture of the text for
+    // the window, which no program reads back as the text.
+    return usageError(Formatted(_("%s needs --escapes=own or --decode: the window's escapes are not a file format"),
+                                option));
+  }
+  if (!options.output.empty()) {
+    return usageError(Formatted(_("%s goes with no -o: each FILE is its own output"), option));
+  }
+  if (options.files.empty() || std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
+    return usageError(Formatted(_("%s needs files: standard input is not one"), option));
+  }
+  return parsed;
 }
 
 std::optional<EscapeKind> EscapeKindNamed(const std::string& name) {
@@ -38,7 +63,8 @@ std::optional<EscapeKind> EscapeKindNamed(const std::string& name) {
 // one leaves the others' translations standing.
 std::string UsageText() {
   std::string text = _("Usage: uescape-cli [OPTION...] [FILE...]\n"
-                       "  or:  uescape-cli --decode [OPTION...] [FILE...]\n");
+                       "  or:  uescape-cli --decode [OPTION...] [FILE...]\n"
+                       "  or:  uescape-cli --escapes=own|--decode -i|--check FILE...\n");
   text += _("Writes to standard output the \\uXXXX escapes that UEscape's output box\n"
             "gains from one click on the text of each FILE, one after another, with\n"
             "nothing between them. With no FILE, or where FILE is -, reads standard\n"
@@ -67,14 +93,26 @@ std::string UsageText() {
   text += _("  -t, --to-code=NAME    with --decode, the output's encoding: UTF-8 (the\n"
             "                        default) or GBK (also CP936), where a character\n"
             "                        that code page 936 cannot hold stays an escape\n");
-  text += _("  -o, --output=FILE     write to FILE, replacing it only when all went well\n");
+  text += _("  -o, --output=FILE     write to FILE, replacing it only when all went well\n"
+            "                        (a link's file; a device or a pipe written into)\n");
+  text += _("  -i, --in-place        with --escapes=own or --decode: replace each FILE\n"
+            "                        by its conversion, where that differs (its mode\n"
+            "                        and owner kept)\n");
+  text += _("      --check           with --escapes=own or --decode: write nothing, list\n"
+            "                        each FILE whose conversion differs from it\n");
   text += _("      --threads=N       convert on N threads (0, the default: one for each\n"
             "                        processor)\n");
   text += _("  -h, --help            show this help and exit\n");
   text += _("      --version         show the version and exit\n");
   text += "\n";
+  text += _("Encodings' names, in any case: UTF-8 is also utf8, unicode-1-1-utf-8,\n"
+            "unicode11utf8, unicode20utf8 and x-unicode20utf8; GBK is also CP936,\n"
+            "windows-936, MS936, GB2312, chinese, csgb2312, csiso58gb231280, gb_2312,\n"
+            "gb_2312-80, iso-ir-58 and x-gbk. GB18030 is not read.\n");
+  text += "\n";
   text += _("Exit status: 0 on success, 1 when a file could not be read or written or\n"
-            "was not in the named encoding, 2 for a wrong command line.\n");
+            "was not in the named encoding (or, with --check, when a file was listed),\n"
+            "2 for a wrong command line.\n");
   return text;
 }
 
@@ -98,6 +136,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("-o,--output", options.output)->check([](const std::string& name) {
     return name.empty() ? std::string(_("the output file's name is empty")) : std::string();
   });
+  app.add_flag("-i,--in-place", options.inPlace);
+  app.add_flag("--check", options.check);
   app.add_option("--threads", options.threads)->check(CLI::Range(0u, 1024u));
   app.add_option("files", options.files);
   app.allow_extras(false);
@@ -119,7 +159,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     parsed.done = true;
     parsed.status = 2;
-    parsed.text = Formatted(_("%s (see uescape-cli --help)"), {TranslatedOptionLibraryMessage(error.what())});
+    parsed.text = Formatted(_("%s (see uescape-cli --help)"), TranslatedOptionLibraryMessage(error.what()).c_str());
     return parsed;
   }
   if (help || windowsHelp) {
@@ -132,38 +172,33 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     parsed.text = "uescape-cli " UESCAPE_VERSION_TEXT "\n";
     return parsed;
   }
-  const std::optional<Encoding> named = EncodingNamed(encoding);
-  if (!named) {
-    parsed.done = true;
-    parsed.status = 2;
-    parsed.text = Formatted(_("%s (see uescape-cli --help)"),
-                            {Formatted(_("unknown encoding '%s': UTF-8, GBK or CP936"), {encoding})});
-    return parsed;
-  }
-  options.encoding = *named;
   auto usageError = [&](const std::string& text) {
     parsed.done = true;
     parsed.status = 2;
-    parsed.text = Formatted(_("%s (see uescape-cli --help)"), {text});
+    parsed.text = Formatted(_("%s (see uescape-cli --help)"), text.c_str());
     return parsed;
   };
+  const std::optional<Encoding> named = EncodingNamed(encoding, parsed.text);
+  if (!named) return usageError(parsed.text);
+  options.encoding = *named;
   if (!decode) {
     if (!toEncoding.empty()) return usageError(_("--to-code names the encoding --decode writes: escapes are ASCII"));
-    if (escapesOption->count() == 0) return parsed;
-    const std::optional<EscapeKind> kind = EscapeKindNamed(escapes);
-    if (!kind) return usageError(Formatted(_("unknown kind of escapes '%s': window or own"), {escapes}));
-    options.escapes = *kind;
-    if (options.escapes == EscapeKind::kOwn && options.lines) {
-      return usageError(_("--lines has no meaning with --escapes=own, which keeps every line break as it stands"));
+    if (escapesOption->count() != 0) {
+      const std::optional<EscapeKind> kind = EscapeKindNamed(escapes);
+      if (!kind) return usageError(Formatted(_("unknown kind of escapes '%s': window or own"), escapes.c_str()));
+      options.escapes = *kind;
+      if (options.escapes == EscapeKind::kOwn && options.lines) {
+        return usageError(_("--lines has no meaning with --escapes=own, which keeps every line break as it stands"));
+      }
     }
-    return parsed;
+  } else {
+    if (escapesOption->count() != 0) return usageError(_("--escapes names what the conversion writes: --decode reads every escape"));
+    if (options.lines) return usageError(_("--lines has no meaning with --decode, which keeps every line as it stands"));
+    const std::optional<Encoding> to = EncodingNamed(toEncoding.empty() ? "UTF-8" : toEncoding, parsed.text);
+    if (!to) return usageError(parsed.text);
+    options.decodeTo = *to;
   }
-  if (escapesOption->count() != 0) return usageError(_("--escapes names what the conversion writes: --decode reads every escape"));
-  if (options.lines) return usageError(_("--lines has no meaning with --decode, which keeps every line as it stands"));
-  const std::optional<Encoding> to = EncodingNamed(toEncoding.empty() ? "UTF-8" : toEncoding);
-  if (!to) return usageError(Formatted(_("unknown encoding '%s': UTF-8, GBK or CP936"), {toEncoding}));
-  options.decodeTo = *to;
-  return parsed;
+  return FilesUpdatedOrChecked(options, parsed, usageError);
 }
 
 }  // namespace uescape::cli

@@ -16,6 +16,10 @@ struct Options {
   // --decode: escapes back to text, written in this encoding.
   std::optional<Encoding> decodeTo;
   std::string output;               // empty: standard output
+  // -i: each FILE replaced by its conversion, where that differs.
+  bool inPlace = false;
+  // --check: each FILE whose conversion differs listed, nothing written.
+  bool check = false;
   std::vector<std::string> files;   // empty: standard input; "-" is standard input too
   unsigned threads = 0;             // 0: one for each processor
 };

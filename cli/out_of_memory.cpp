@@ -77,7 +77,7 @@ void EndRun() {
   if (ending.test_and_set()) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
-  RemovePendingFileNow();
+  RemovePendingFilesNow();
   const int which = current.load();
   if (which >= 0) {
 #ifdef _WIN32

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/message_format.h"
+#include "cli/formatted_text.h"
 #include "cli/message_output.h"
 #include "cli/translation.h"
 
@@ -39,11 +39,11 @@ std::string ProgressLine::Text(std::uint64_t done, std::optional<std::uint64_t> 
   const std::string rate = seconds > 0 ? Bytes(static_cast<double>(done) / seconds) : std::string();
   std::string text;
   if (!percent.empty() && !rate.empty()) {
-    text = Formatted(_("%s (%s%%), %s/s"), {bytes, percent, rate});
+    text = Formatted(_("%s (%s%%), %s/s"), bytes.c_str(), percent.c_str(), rate.c_str());
   } else if (!percent.empty()) {
-    text = Formatted(_("%s (%s%%)"), {bytes, percent});
+    text = Formatted(_("%s (%s%%)"), bytes.c_str(), percent.c_str());
   } else if (!rate.empty()) {
-    text = Formatted(_("%s, %s/s"), {bytes, rate});
+    text = Formatted(_("%s, %s/s"), bytes.c_str(), rate.c_str());
   } else {
     text = bytes;
   }

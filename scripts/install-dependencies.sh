@@ -36,10 +36,12 @@ web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-r
 # outside and a window manager to check it under, what the Debian
 # package's check runs, and the shells whose completion of the filter's
 # command line is tested; pkg-config, and Debian's Python with pybind11,
-# pip and pytest, to build the Python module and test it as installed.
+# pip and pytest, to build the Python module and test it as installed;
+# git and pre-commit, which the filter's hook and git filter are tried in.
 tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip openbox wmctrl
        dpkg-dev desktop-file-utils file lintian man-db icu-devtools zsh fish pkgconf
-       python3-dev pybind11-dev python3-pip python3-setuptools python3-wheel python3-pytest)
+       python3-dev pybind11-dev python3-pip python3-setuptools python3-wheel python3-pytest
+       git pre-commit)
 # The page's tests in the two other browser engines: Firefox ESR, and
 # WebKitGTK's MiniBrowser with its WebDriver (on Xvfb, above).
 browsers=(firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)

@@ -38,14 +38,19 @@ FRENCH = {'LANG': 'fr_FR.UTF-8'}
 HELP_START = {
     'zh': '用法：uescape-cli [选项...] [文件...]\n'
           '  或：uescape-cli --decode [选项...] [文件...]\n'
+          '  或：uescape-cli --escapes=own|--decode -i|--check 文件...\n'
           '对每个文件中的文本，把在 UEscape 窗口中点击一次“转换”后输出框所增加的\n',
     'en': 'Usage: uescape-cli [OPTION...] [FILE...]\n'
           '  or:  uescape-cli --decode [OPTION...] [FILE...]\n'
+          '  or:  uescape-cli --escapes=own|--decode -i|--check FILE...\n'
           "Writes to standard output the \\uXXXX escapes that UEscape's output box\n",
 }
 HELP_OPTION = {
-    'zh': '  -o, --output=文件     写入指定的文件，仅在全部成功后才替换该文件\n',
-    'en': '  -o, --output=FILE     write to FILE, replacing it only when all went well\n',
+    'zh': '  -i, --in-place        与 --escapes=own 或 --decode 一起使用：用转换结果\n'
+          '                        替换每个内容有变化的文件（保留其权限和属主）\n',
+    'en': '  -i, --in-place        with --escapes=own or --decode: replace each FILE\n'
+          '                        by its conversion, where that differs (its mode\n'
+          '                        and owner kept)\n',
 }
 # (arguments, the message in Chinese, in English): the program's own usage
 # errors, CLI11's (matched and translated), and input not in its encoding.
@@ -65,6 +70,15 @@ MESSAGES = [
     (['-o', ''],
      'uescape-cli: --output: 输出文件名为空（参见 uescape-cli --help）\n',
      "uescape-cli: --output: the output file's name is empty (see uescape-cli --help)\n"),
+    (['-i', 'bad.txt'],
+     'uescape-cli: -i 需要与 --escapes=own 或 --decode 一起使用：窗口的转义不是一种文件格式（参见 uescape-cli --help）\n',
+     "uescape-cli: -i needs --escapes=own or --decode: the window's escapes are not a file format"
+     ' (see uescape-cli --help)\n'),
+    (['-f', 'gb18030'],
+     'uescape-cli: “gb18030”是 GB18030，即 GBK 含四字节编码的超集，本程序不读取这种编码：可用 UTF-8 或 GBK'
+     '（参见 uescape-cli --help）\n',
+     "uescape-cli: 'gb18030' is GB18030, GBK's four-byte superset, which this program does not read: UTF-8 or GBK"
+     ' (see uescape-cli --help)\n'),
     (['bad.txt'],
      'uescape-cli: bad.txt: 第 2 字节（从 0 开始计数）处不是有效的 UTF-8；代码页 936 的文本请用 -f gbk 读取\n',
      'uescape-cli: bad.txt: not UTF-8 at byte 2 (counted from 0); -f gbk reads code page 936\n'),
