@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -48,7 +48,8 @@ class FileUpdates {
     for (std::size_t i = 0; i < options_.files.size(); ++i) {
       const std::string& name = options_.files[i];
       if (options_.inPlace && WrittenInPlace(name)) {
-        // Its bytes, once read, are gone: there is nothing to put back.
+        // Nothing to replace: a FIFO's or a device's bytes, once read, are
+        // gone, and a file named by a descriptor would be cut while read.
         Message(Formatted(_("%s: not a regular file; -i replaces regular files only"), name.c_str()));
         outcomes_[i] = Outcome::kFailed;
         continue;

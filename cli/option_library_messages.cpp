@@ -28,7 +28,8 @@ std::optional<std::vector<std::string>> PartsMatching(std::string_view pattern, 
   std::vector<std::string_view> words;
   for (std::size_t start = 0;;) {
     const std::size_t directive = pattern.find("%s", start);
-    words.push_back(pattern.substr(start, directive == std::string_view::npos ? std::string_view::npos : directive - start));
+    const std::size_t end = directive == std::string_view::npos ? pattern.size() : directive;
+    words.push_back(pattern.substr(start, end - start));
     if (directive == std::string_view::npos) break;
     start = directive + 2;
   }

@@ -192,8 +192,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
     }
   } else {
-    if (escapesOption->count() != 0) return usageError(_("--escapes names what the conversion writes: --decode reads every escape"));
-    if (options.lines) return usageError(_("--lines has no meaning with --decode, which keeps every line as it stands"));
+    if (escapesOption->count() != 0) {
+      return usageError(_("--escapes names what the conversion writes: --decode reads every escape"));
+    }
+    if (options.lines) {
+      return usageError(_("--lines has no meaning with --decode, which keeps every line as it stands"));
+    }
     const std::optional<Encoding> to = EncodingNamed(toEncoding.empty() ? "UTF-8" : toEncoding, parsed.text);
     if (!to) return usageError(parsed.text);
     options.decodeTo = *to;

@@ -106,7 +106,8 @@ bool Writer::StartReplacement(std::size_t input, std::uint64_t converted, const 
   std::unique_ptr<char[]> buffer;
   for (std::uint64_t left = same; original && left > 0;) {
     if (!buffer) buffer = std::make_unique<char[]>(kCopyBytes);
-    const std::ptrdiff_t count = original->Read(buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBytes)));
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBytes));
+    const std::ptrdiff_t count = original->Read(buffer.get(), wanted);
     if (count <= 0 || !replacement_->Write(buffer.get(), static_cast<std::size_t>(count))) {
       error = ErrorText(count == 0 ? EIO : errno);
       original.reset();

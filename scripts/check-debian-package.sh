@@ -32,7 +32,8 @@ expected="./usr/bin/uescape ./usr/bin/uescape-cli ./usr/share/applications/uesca
  ./usr/share/icons/hicolor/scalable/apps/uescape.svg ./usr/share/locale/zh_CN/LC_MESSAGES/uescape-cli.mo\
  ./usr/share/man/man1/uescape-cli.1.gz ./usr/share/man/man1/uescape.1.gz\
  ./usr/share/man/zh_CN/man1/uescape-cli.1.gz ./usr/share/zsh/vendor-completions/_uescape-cli "
-check "files: the programs, the menu entry, the icons, the manual pages (the filter's in Chinese too), the filter's catalogue, completions and documents" test "$files" = "$expected"
+check "files: the programs, the menu entry, the icons, the manual pages (the filter's in Chinese too), \
+the filter's catalogue, completions and documents" test "$files" = "$expected"
 [ "$files" = "$expected" ] || echo "  holds: $files"
 check "program is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape$' <<<"$listing"
 check "filter is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape-cli$' <<<"$listing"
@@ -99,7 +100,8 @@ check "packaged filter converts" test "$(printf 'A1' | "$unpacked/usr/bin/uescap
 check "filter's catalogue is a valid compiled catalogue" \
   msgunfmt -o /dev/null "$unpacked/usr/share/locale/zh_CN/LC_MESSAGES/uescape-cli.mo"
 check "packaged filter speaks Chinese under a Chinese locale" \
-  grep -qx '用法：uescape-cli \[选项...\] \[文件...\]' <(env -u LANGUAGE -u LC_ALL LANG=zh_CN.UTF-8 "$unpacked/usr/bin/uescape-cli" --help)
+  grep -qx '用法：uescape-cli \[选项...\] \[文件...\]' \
+  <(env -u LANGUAGE -u LC_ALL LANG=zh_CN.UTF-8 "$unpacked/usr/bin/uescape-cli" --help)
 
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 echo "$passed passed, $failed failed"

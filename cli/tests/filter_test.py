@@ -633,9 +633,12 @@ class OutputTargets(FilterRun):
 
     @unittest.skipIf(UNDER_WINE, 'POSIX devices')
     def test_a_device_is_written_into_not_replaced(self):
-        if os.geteuid() != 0:
-            self.skipTest('a device node of its own needs the superuser')
         name = self.write('in.txt', '中'.encode())
+        if os.geteuid() != 0:
+            # The system's own, which a user's run cannot replace whatever
+            # the build: it must write into it.
+            self.assertEqual(self.run_filter('-o', '/dev/null', name), (0, b'', ''))
+            self.skipTest('a device node of its own needs the superuser')
         # A private null device, never the system's own /dev/null.
         os.mknod(self.path('null'), stat.S_IFCHR | 0o666, os.makedev(1, 3))
         self.assertEqual(self.run_filter('-o', 'null', name), (0, b'', ''))
@@ -807,7 +810,8 @@ class InPlace(FilterRun):
                 lines = err.splitlines()
                 self.assertEqual(len(lines), len(expected_failures), err)
                 for failed in expected_failures:
-                    self.assertEqual(len([line for line in lines if line.startswith(f'uescape-cli: {failed}: ')]), 1, err)
+                    named = [line for line in lines if line.startswith(f'uescape-cli: {failed}: ')]
+                    self.assertEqual(len(named), 1, err)
                 self.assertIn('at byte 4 ', err)
                 self.assertEqual(self.read(bad), b'\xe4\xb8\xad \xff')
                 for i, name in enumerate(good):

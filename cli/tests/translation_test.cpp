@@ -124,9 +124,10 @@ TEST(MessageFormat, FillsInThePartsInOrder) {
   };
   for (const Case& c : cases) {
     char buffer[64];
-    const std::size_t length = c.parts.size() == 2 ? FormatInto(buffer, sizeof buffer, c.format, {c.parts[0], c.parts[1]})
-                               : c.parts.size() == 1 ? FormatInto(buffer, sizeof buffer, c.format, {c.parts[0]})
-                                                     : FormatInto(buffer, sizeof buffer, c.format, {});
+    const std::size_t room = sizeof buffer;
+    const std::size_t length = c.parts.size() == 2 ? FormatInto(buffer, room, c.format, {c.parts[0], c.parts[1]})
+                               : c.parts.size() == 1 ? FormatInto(buffer, room, c.format, {c.parts[0]})
+                                                     : FormatInto(buffer, room, c.format, {});
     EXPECT_EQ(std::string(buffer, length), c.expected) << c.format;
   }
 }
