@@ -14,6 +14,7 @@
 
 #include "cli/message_format.h"
 #include "cli/mo_catalogue.h"
+#include "cli/progress_line.h"
 
 namespace uescape::cli {
 namespace {
@@ -140,6 +141,18 @@ TEST(MessageFormat, CutsToTheRoomWithoutAllocating) {
   EXPECT_STREQ(buffer, "");
   EXPECT_EQ(FormatInto(buffer, sizeof buffer, "%s%%", {"ab"}), 3u);
   EXPECT_STREQ(buffer, "ab%");
+}
+
+// The progress line is one whole message for each set of its parts (the
+// share where the total is known, the rate after a while), so that a
+// translation orders each as its language does; in English (no catalogue
+// opened here), as before it was translatable.
+TEST(ProgressLine, EachSetOfItsPartsIsOneMessage) {
+  EXPECT_EQ(ProgressLine::Text(1'500'000, 3'000'000, 1.0), "uescape-cli: 1.5 MB (50%), 1.5 MB/s");
+  EXPECT_EQ(ProgressLine::Text(2'000, 4'000, 0), "uescape-cli: 2.0 KB (50%)");
+  EXPECT_EQ(ProgressLine::Text(2'000, std::nullopt, 2.0), "uescape-cli: 2.0 KB, 1.0 KB/s");
+  EXPECT_EQ(ProgressLine::Text(500, std::nullopt, 0), "uescape-cli: 500 B");
+  EXPECT_EQ(ProgressLine::Text(500, 0, 0), "uescape-cli: 500 B");  // an empty total has no share
 }
 
 }  // namespace
