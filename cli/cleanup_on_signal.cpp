@@ -33,15 +33,23 @@ struct Place {
 };
 constexpr std::size_t kPlaces = 24;
 Place places[kPlaces];
+// Set once the program is ending: a thread that makes a file of its own
+// from then on removes it at once, for the removal below may have passed
+// its place already.
+std::atomic<int> ending{0};
+
+void Remove(const PathCharacter* path) {
+#ifdef _WIN32
+  DeleteFileW(path);
+#else
+  unlink(path);
+#endif
+}
 
 void RemovePending() {
+  ending.store(1);
   for (Place& place : places) {
-    if (place.state.load() != kArmed) continue;
-#ifdef _WIN32
-    DeleteFileW(place.path);
-#else
-    unlink(place.path);
-#endif
+    if (place.state.load() == kArmed) Remove(place.path);
   }
 }
 
@@ -70,6 +78,17 @@ RemovalPlace Hold(const PathCharacter* path, std::size_t length) {
     if (!places[i].state.compare_exchange_strong(expected, kTaken)) continue;
     std::memcpy(places[i].path, path, (length + 1) * sizeof(PathCharacter));
     places[i].state.store(kArmed);
+    if (ending.load()) {
+      // Another thread is ending the program: this one waits for the end.
+      Remove(places[i].path);
+      for (;;) {
+#ifdef _WIN32
+        Sleep(INFINITE);
+#else
+        pause();
+#endif
+      }
+    }
     return i;
   }
   return kNoPlace;
