@@ -20,6 +20,7 @@
 
 #include "cli/cleanup_on_signal.h"
 #include "cli/output_target.h"
+#include "cli/translation.h"
 #include "cli/utf16.h"
 
 namespace uescape::cli {
@@ -133,15 +134,7 @@ bool StandardErrorIsTerminal() {
 #endif
 }
 
-std::string ErrorText(int number) {
-#ifdef _WIN32
-  char text[256] = {};
-  strerror_s(text, sizeof text, number);
-  return text;
-#else
-  return std::strerror(number);
-#endif
-}
+std::string ErrorText(int number) { return SystemErrorText(number); }
 
 std::optional<std::uint64_t> FileSize(const std::string& name) {
   FileStatus status;
@@ -193,7 +186,7 @@ std::optional<std::uint64_t> InputFile::Size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-Output::Output() : descriptor_(kStandardOutput), name_("standard output") {}
+Output::Output() : descriptor_(kStandardOutput), name_(_("standard output")) {}
 
 std::optional<Output> Output::Into(const std::string& name, std::string& error, bool replaceOnly) {
   const std::optional<OutputTarget> target = FindOutputTarget(name, error);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cli/formatted_text.h"
+#include "cli/option_library_messages.h"
 #include "cli/translation.h"
 #include "cp936/encoding_labels.h"
 
@@ -60,58 +61,61 @@ std::optional<EscapeKind> EscapeKindNamed(const std::string& name) {
 
 }  // namespace
 
+// The help in blocks, a paragraph or an option each, so that a change to
+// one leaves the others' translations standing.
 std::string UsageText() {
-  return _("Usage: uescape-cli [OPTION...] [FILE...]\n"
-         "  or:  uescape-cli --decode [OPTION...] [FILE...]\n"
-         "  or:  uescape-cli --escapes=own|--decode -i|--check FILE...\n"
-         "Writes to standard output the \\uXXXX escapes that UEscape's output box\n"
-         "gains from one click on the text of each FILE, one after another, with\n"
-         "nothing between them. With no FILE, or where FILE is -, reads standard\n"
-         "input. Capitals are lowered and digits become Chinese numerals first.\n"
-         "With --escapes=own, writes each character's own escape instead, as Java,\n"
-         "JSON and JavaScript read them, and ASCII as it stands. With --decode,\n"
-         "writes the text of each FILE with each escape replaced by its character.\n"
-         "\n"
-         "  -f, --from-code=NAME  the input's encoding: UTF-8 (the default; line\n"
-         "                        breaks as CR LF, a character that code page 936\n"
-         "                        cannot hold as \"?\", as the window takes pasted\n"
-         "                        text) or GBK (also CP936: code page 936, every\n"
-         "                        byte as it stands)\n"
-         "      --escapes=KIND    which escapes: window (the default: the output\n"
-         "                        box's) or own (each character of U+0080 and above\n"
-         "                        as its own code point's, beyond U+FFFF as a\n"
-         "                        surrogate pair; ASCII, line breaks included, as\n"
-         "                        it stands; nothing dropped or changed)\n"
-         "      --lines           convert each line on its own and end its escapes\n"
-         "                        with a line feed: one output line per input line\n"
-         "                        (window escapes only)\n"
-         "  -d, --decode          escapes back to text: each \\u and four hexadecimal\n"
-         "                        digits becomes its character (a high and a low\n"
-         "                        surrogate's, right after it, one character);\n"
-         "                        everything else stays as it stands\n"
-         "  -t, --to-code=NAME    with --decode, the output's encoding: UTF-8 (the\n"
-         "                        default) or GBK (also CP936), where a character\n"
-         "                        that code page 936 cannot hold stays an escape\n"
-         "  -o, --output=FILE     write to FILE, replacing it only when all went well\n"
-         "                        (a link's file; a device or a pipe written into)\n"
-         "  -i, --in-place        with --escapes=own or --decode: replace each FILE\n"
-         "                        by its conversion, where that differs (its mode\n"
-         "                        and owner kept)\n"
-         "      --check           with --escapes=own or --decode: write nothing, list\n"
-         "                        each FILE whose conversion differs from it\n"
-         "      --threads=N       convert on N threads (0, the default: one for each\n"
-         "                        processor)\n"
-         "  -h, --help            show this help and exit\n"
-         "      --version         show the version and exit\n"
-         "\n"
-         "Encodings' names, in any case: UTF-8 is also utf8, unicode-1-1-utf-8,\n"
-         "unicode11utf8, unicode20utf8 and x-unicode20utf8; GBK is also CP936,\n"
-         "windows-936, MS936, GB2312, chinese, csgb2312, csiso58gb231280, gb_2312,\n"
-         "gb_2312-80, iso-ir-58 and x-gbk. GB18030 is not read.\n"
-         "\n"
-         "Exit status: 0 on success, 1 when a file could not be read or written or\n"
-         "was not in the named encoding (or, with --check, when a file was listed),\n"
-         "2 for a wrong command line.\n");
+  std::string text = _("Usage: uescape-cli [OPTION...] [FILE...]\n"
+                       "  or:  uescape-cli --decode [OPTION...] [FILE...]\n"
+                       "  or:  uescape-cli --escapes=own|--decode -i|--check FILE...\n");
+  text += _("Writes to standard output the \\uXXXX escapes that UEscape's output box\n"
+            "gains from one click on the text of each FILE, one after another, with\n"
+            "nothing between them. With no FILE, or where FILE is -, reads standard\n"
+            "input. Capitals are lowered and digits become Chinese numerals first.\n"
+            "With --escapes=own, writes each character's own escape instead, as Java,\n"
+            "JSON and JavaScript read them, and ASCII as it stands. With --decode,\n"
+            "writes the text of each FILE with each escape replaced by its character.\n");
+  text += "\n";
+  text += _("  -f, --from-code=NAME  the input's encoding: UTF-8 (the default; line\n"
+            "                        breaks as CR LF, a character that code page 936\n"
+            "                        cannot hold as \"?\", as the window takes pasted\n"
+            "                        text) or GBK (also CP936: code page 936, every\n"
+            "                        byte as it stands)\n");
+  text += _("      --escapes=KIND    which escapes: window (the default: the output\n"
+            "                        box's) or own (each character of U+0080 and above\n"
+            "                        as its own code point's, beyond U+FFFF as a\n"
+            "                        surrogate pair; ASCII, line breaks included, as\n"
+            "                        it stands; nothing dropped or changed)\n");
+  text += _("      --lines           convert each line on its own and end its escapes\n"
+            "                        with a line feed: one output line per input line\n"
+            "                        (window escapes only)\n");
+  text += _("  -d, --decode          escapes back to text: each \\u and four hexadecimal\n"
+            "                        digits becomes its character (a high and a low\n"
+            "                        surrogate's, right after it, one character);\n"
+            "                        everything else stays as it stands\n");
+  text += _("  -t, --to-code=NAME    with --decode, the output's encoding: UTF-8 (the\n"
+            "                        default) or GBK (also CP936), where a character\n"
+            "                        that code page 936 cannot hold stays an escape\n");
+  text += _("  -o, --output=FILE     write to FILE, replacing it only when all went well\n"
+            "                        (a link's file; a device or a pipe written into)\n");
+  text += _("  -i, --in-place        with --escapes=own or --decode: replace each FILE\n"
+            "                        by its conversion, where that differs (its mode\n"
+            "                        and owner kept)\n");
+  text += _("      --check           with --escapes=own or --decode: write nothing, list\n"
+            "                        each FILE whose conversion differs from it\n");
+  text += _("      --threads=N       convert on N threads (0, the default: one for each\n"
+            "                        processor)\n");
+  text += _("  -h, --help            show this help and exit\n");
+  text += _("      --version         show the version and exit\n");
+  text += "\n";
+  text += _("Encodings' names, in any case: UTF-8 is also utf8, unicode-1-1-utf-8,\n"
+            "unicode11utf8, unicode20utf8 and x-unicode20utf8; GBK is also CP936,\n"
+            "windows-936, MS936, GB2312, chinese, csgb2312, csiso58gb231280, gb_2312,\n"
+            "gb_2312-80, iso-ir-58 and x-gbk. GB18030 is not read.\n");
+  text += "\n";
+  text += _("Exit status: 0 on success, 1 when a file could not be read or written or\n"
+            "was not in the named encoding (or, with --check, when a file was listed),\n"
+            "2 for a wrong command line.\n");
+  return text;
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -132,7 +136,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_flag("-d,--decode", decode);
   app.add_option("-t,--to-code", toEncoding);
   app.add_option("-o,--output", options.output)->check([](const std::string& name) {
-    return name.empty() ? std::string("the output file's name is empty") : std::string();
+    return name.empty() ? std::string(_("the output file's name is empty")) : std::string();
   });
   app.add_flag("-i,--in-place", options.inPlace);
   app.add_flag("--check", options.check);
@@ -157,7 +161,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     parsed.done = true;
     parsed.status = 2;
-    parsed.text = std::string(error.what()) + " (see uescape-cli --help)";
+    parsed.text = Formatted(_("%s (see uescape-cli --help)"), TranslatedOptionLibraryMessage(error.what()).c_str());
     return parsed;
   }
   if (help || windowsHelp) {
@@ -173,27 +177,29 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   auto usageError = [&](const std::string& text) {
     parsed.done = true;
     parsed.status = 2;
-    parsed.text = text + " (see uescape-cli --help)";
+    parsed.text = Formatted(_("%s (see uescape-cli --help)"), text.c_str());
     return parsed;
   };
   const std::optional<Encoding> named = EncodingNamed(encoding, parsed.text);
   if (!named) return usageError(parsed.text);
   options.encoding = *named;
   if (!decode) {
-    if (!toEncoding.empty()) return usageError("--to-code names the encoding --decode writes: escapes are ASCII");
+    if (!toEncoding.empty()) return usageError(_("--to-code names the encoding --decode writes: escapes are ASCII"));
     if (escapesOption->count() != 0) {
       const std::optional<EscapeKind> kind = EscapeKindNamed(escapes);
-      if (!kind) return usageError("unknown kind of escapes '" + escapes + "': window or own");
+      if (!kind) return usageError(Formatted(_("unknown kind of escapes '%s': window or own"), escapes.c_str()));
       options.escapes = *kind;
       if (options.escapes == EscapeKind::kOwn && options.lines) {
-        return usageError("--lines has no meaning with --escapes=own, which keeps every line break as it stands");
+        return usageError(_("--lines has no meaning with --escapes=own, which keeps every line break as it stands"));
       }
     }
   } else {
     if (escapesOption->count() != 0) {
-      return usageError("--escapes names what the conversion writes: --decode reads every escape");
+      return usageError(_("--escapes names what the conversion writes: --decode reads every escape"));
     }
-    if (options.lines) return usageError("--lines has no meaning with --decode, which keeps every line as it stands");
+    if (options.lines) {
+      return usageError(_("--lines has no meaning with --decode, which keeps every line as it stands"));
+    }
     const std::optional<Encoding> to = EncodingNamed(toEncoding.empty() ? "UTF-8" : toEncoding, parsed.text);
     if (!to) return usageError(parsed.text);
     options.decodeTo = *to;

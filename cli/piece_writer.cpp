@@ -8,11 +8,14 @@
 #include <memory>
 #include <utility>
 
+#include "cli/formatted_text.h"
+#include "cli/message_output.h"
+#include "cli/translation.h"
 
 namespace uescape::cli {
 namespace {
 
-std::string NameOf(const std::string& name) { return name == "-" ? "standard input" : name; }
+std::string NameOf(const std::string& name) { return name == "-" ? _("standard input") : name; }
 
 // Pieces of the file's start copied into the new file a quarter of a
 // megabyte at a time.
@@ -35,7 +38,7 @@ void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
 }
 
 void Message(const std::string& text) {
-  std::fprintf(stderr, "uescape-cli: %s\n", text.c_str());
+  WriteText(stderr, "uescape-cli: " + text + "\n");
   std::fflush(stderr);
 }
 
@@ -83,10 +86,13 @@ void Writer::Deliver(Piece& piece) {
   }
   if (piece.malformedAt) {
     const std::int64_t at = static_cast<std::int64_t>(piece.offset) + *piece.malformedAt;
-    const std::string where = " at byte " + std::to_string(at) + " (counted from 0)";
-    Fail(piece.inputIndex, InputName(piece) + (options_.encoding == Encoding::kUtf8
-                                                   ? ": not UTF-8" + where + "; -f gbk reads code page 936"
-                                                   : ": not code page 936" + where));
+    const std::string where = std::to_string(at);
+    Fail(piece.inputIndex,
+         InputName(piece) + ": " +
+             Formatted(options_.encoding == Encoding::kUtf8
+                           ? _("not UTF-8 at byte %s (counted from 0); -f gbk reads code page 936")
+                           : _("not code page 936 at byte %s (counted from 0)"),
+                       where.c_str()));
   }
 }
 

@@ -15,8 +15,9 @@ purpose=${1:-all}
 
 # Every build: the compiler and CMake; the command-line filter's option
 # parser and UTF-8 reader, and Highway for the SIMD kernels (all three
-# header-only here, for the Windows and WebAssembly builds too).
-build=(cmake make g++ libcli11-dev libutfcpp-dev libhwy-dev)
+# header-only here, for the Windows and WebAssembly builds too); GNU
+# gettext's tools, which compile the message catalogues and check them.
+build=(cmake make g++ libcli11-dev libutfcpp-dev libhwy-dev gettext)
 # The Qt program: Qt 6 Widgets (and Test, in the same package, for the
 # offscreen sample), ICU for code page 936, and xcb for its window's hints.
 qt=(qt6-base-dev libicu-dev libxcb1-dev)
@@ -104,7 +105,8 @@ fi
 
 if [ "$purpose" = all ] || [ "$purpose" = wine ]; then
   # LC_ALL=zh_CN.UTF-8 gives Wine code page 936 only quietly when the
-  # locale exists.
+  # locale exists; the filter's tests of its Chinese messages run under it
+  # too, on Linux and under Wine.
   available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
   for name in zh_CN.UTF-8 en_US.UTF-8; do
     wanted=$(echo "$name" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
