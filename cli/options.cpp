@@ -38,7 +38,7 @@ ParsedCommandLine FilesUpdatedOrChecked(Options& options, ParsedCommandLine& par
   if (!options.inPlace && !options.check) return parsed;
   const char* const option = options.inPlace ? "-i" : "--check";
   if (options.inPlace && options.check) return usageError(_("-i and --check go apart: --check writes nothing"));
-  if (!options.decodeTo && options.escapes != EscapeKind::kOwn) {
+  if (options.mode.writes() == Writes::kWindowEscapes) {
     // The window's escapes change "a" to \u00E2: a picture of the text for
     // the window, which no program reads back as the text.
     return usageError(Formatted(_("%s needs --escapes=own or --decode: the window's escapes are not a file format"),
@@ -53,9 +53,10 @@ ParsedCommandLine FilesUpdatedOrChecked(Options& options, ParsedCommandLine& par
   return parsed;
 }
 
-std::optional<EscapeKind> EscapeKindNamed(const std::string& name) {
-  if (name == "window") return EscapeKind::kWindow;
-  if (name == "own") return EscapeKind::kOwn;
+// What --escapes names.
+std::optional<Writes> EscapesNamed(const std::string& name) {
+  if (name == "window") return Writes::kWindowEscapes;
+  if (name == "own") return Writes::kOwnEscapes;
   return std::nullopt;
 }
 
@@ -130,7 +131,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("-f,--from-code", encoding);
   std::string escapes;
   CLI::Option* escapesOption = app.add_option("--escapes", escapes);
-  app.add_flag("--lines", options.lines);
+  bool lines = false;
+  app.add_flag("--lines", lines);
   bool decode = false;
   std::string toEncoding;
   app.add_flag("-d,--decode", decode);
@@ -182,27 +184,29 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   };
   const std::optional<Encoding> named = EncodingNamed(encoding, parsed.text);
   if (!named) return usageError(parsed.text);
-  options.encoding = *named;
   if (!decode) {
     if (!toEncoding.empty()) return usageError(_("--to-code names the encoding --decode writes: escapes are ASCII"));
+    Writes writes = Writes::kWindowEscapes;
     if (escapesOption->count() != 0) {
-      const std::optional<EscapeKind> kind = EscapeKindNamed(escapes);
+      const std::optional<Writes> kind = EscapesNamed(escapes);
       if (!kind) return usageError(Formatted(_("unknown kind of escapes '%s': window or own"), escapes.c_str()));
-      options.escapes = *kind;
-      if (options.escapes == EscapeKind::kOwn && options.lines) {
+      writes = *kind;
+      if (writes == Writes::kOwnEscapes && lines) {
         return usageError(_("--lines has no meaning with --escapes=own, which keeps every line break as it stands"));
       }
     }
+    options.mode = writes == Writes::kOwnEscapes ? ConversionMode::OwnEscapes(*named)
+                                                 : ConversionMode::WindowEscapes(*named, lines);
   } else {
     if (escapesOption->count() != 0) {
       return usageError(_("--escapes names what the conversion writes: --decode reads every escape"));
     }
-    if (options.lines) {
+    if (lines) {
       return usageError(_("--lines has no meaning with --decode, which keeps every line as it stands"));
     }
     const std::optional<Encoding> to = EncodingNamed(toEncoding.empty() ? "UTF-8" : toEncoding, parsed.text);
     if (!to) return usageError(parsed.text);
-    options.decodeTo = *to;
+    options.mode = ConversionMode::Decoding(*named, *to);
   }
   return FilesUpdatedOrChecked(options, parsed, usageError);
 }

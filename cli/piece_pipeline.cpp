@@ -11,7 +11,8 @@ namespace uescape::cli {
 
 // Read, convert, write, one piece after another on this thread.
 int ConvertOnOneThread(const Options& options, const std::vector<std::string>& names, Writer& writer) {
-  TextReader reader(names, options.encoding, kPieceBytes, false, options.decodeTo.has_value());
+  TextReader reader(names, options.mode.from(), kPieceBytes, false,
+                    options.mode.writes() == Writes::kDecodedText);
   Piece piece;
   while (reader.Next(piece)) writer.Deliver(piece);
   return writer.Finish();
@@ -81,7 +82,8 @@ class Pipeline {
   enum class Stage { kFree, kForWorkers, kForWriter, kConverted };
 
   void Read() {
-    TextReader reader(names_, options_.encoding, kPieceBytes, true, options_.decodeTo.has_value());
+    TextReader reader(names_, options_.mode.from(), kPieceBytes, true,
+                      options_.mode.writes() == Writes::kDecodedText);
     for (std::uint64_t turn = 0;; ++turn) {
       const std::size_t slot = turn % pieces_.size();
       {
@@ -108,7 +110,7 @@ class Pipeline {
   }
 
   void Work() {
-    PieceConverter converter(ModeOf(options_));
+    PieceConverter converter(options_.mode);
     for (;;) {
       std::size_t slot;
       {

@@ -45,7 +45,7 @@ void Message(const std::string& text) {
 Writer::Writer(const Options& options, const std::vector<std::string>& names, Kind kind, Output* output,
                bool showProgress, std::optional<std::uint64_t> total)
     : options_(options), names_(names), kind_(kind), output_(output),
-      converter_(ModeOf(options)),
+      converter_(options.mode),
       progress_(showProgress, total) {}
 
 Writer::Writer(const Options& options, const std::vector<std::string>& names, Output& output, bool showProgress,
@@ -89,7 +89,7 @@ void Writer::Deliver(Piece& piece) {
     const std::string where = std::to_string(at);
     Fail(piece.inputIndex,
          InputName(piece) + ": " +
-             Formatted(options_.encoding == Encoding::kUtf8
+             Formatted(options_.mode.from() == Encoding::kUtf8
                            ? _("not UTF-8 at byte %s (counted from 0); -f gbk reads code page 936")
                            : _("not code page 936 at byte %s (counted from 0)"),
                        where.c_str()));
