@@ -214,14 +214,7 @@ ConversionResult OwnEscapes::Finish(char* out) {
 }
 
 ConvertedText ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from) {
-  std::string escapes(OwnEscapes::OutputRoom(text.size()), '\0');
-  OwnEscapes conversion(from);
-  ConversionResult result = conversion.Convert(text, escapes.data());
-  if (!result.malformedAt) result = conversion.Finish(result.end);
-  escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
-  ConvertedText converted{std::move(escapes), std::nullopt};
-  if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
-  return converted;
+  return ConvertInOnePass(OwnEscapes(from), text);
 }
 
 }  // namespace uescape

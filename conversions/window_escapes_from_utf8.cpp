@@ -204,14 +204,7 @@ ConversionResult WindowEscapesFromUtf8::Finish(char* out) {
 }
 
 ConvertedText ConvertUtf8InOnePass(std::string_view utf8, LineBreaks lineBreaks) {
-  std::string escapes(Utf8OutputRoom(utf8.size()), '\0');
-  WindowEscapesFromUtf8 conversion(lineBreaks);
-  ConversionResult result = conversion.Convert(utf8, escapes.data());
-  if (!result.malformedAt) result = conversion.Finish(result.end);
-  escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
-  ConvertedText converted{std::move(escapes), std::nullopt};
-  if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
-  return converted;
+  return ConvertInOnePass(WindowEscapesFromUtf8(lineBreaks), utf8);
 }
 
 }  // namespace uescape
