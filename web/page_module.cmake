@@ -68,6 +68,7 @@ if(UESCAPE_GTEST_SOURCE_DIR)
     ${conversion_tests}/own_escapes_test.cpp
     ${conversion_tests}/window_escapes_from_utf8_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/byte_strings.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/exceptions_abort.cpp
   )
   target_include_directories(conversion_tests_wasm PRIVATE ${PROJECT_SOURCE_DIR})
   target_include_directories(conversion_tests_wasm SYSTEM PRIVATE ${UESCAPE_UTFCPP_DIR})
