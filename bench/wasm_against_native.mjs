@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
-const [native, wasm] = process.argv.slice(2);
+const [native, wasm] = process.argv.slice(2).map((name) => path.resolve(name));
 const runWasi = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'web', 'tests', 'run_wasi.mjs');
 
 // target -> conversion -> MB/s
