@@ -21,9 +21,16 @@ namespace hn = hwy::HWY_NAMESPACE;
 // At most 64 lanes of bytes, so that one vector's mask fits one block's.
 using ByteTag = hn::CappedTag<std::uint8_t, kBlockBytes>;
 
-// A mask's lanes as bits, lane i in bit i.
+// A mask's lanes as bits, lane i in bit i. (Highway 1.0.3 makes the
+// bits of a WebAssembly mask of bytes through memory and a multiplication;
+// the instruction that gives them at once serves that target better.)
 template <class D, class M>
 HWY_INLINE std::uint64_t BitsOf(D d, M mask) {
+#if HWY_TARGET == HWY_WASM
+  if constexpr (sizeof(hn::TFromD<D>) == 1 && hn::MaxLanes(D()) == 16) {
+    return static_cast<std::uint16_t>(wasm_i8x16_bitmask(mask.raw));
+  }
+#endif
   std::uint8_t bytes[8] = {};
   hn::StoreMaskBits(d, mask, bytes);
   std::uint64_t bits = 0;
