@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "cp936/cp936_codec.h"
+#include "conversions/own_escapes.h"
 #include "conversions/piece_conversion.h"
 #include "conversions/window_escapes_from_utf8.h"
 #include "engine/convert_text.h"
@@ -298,6 +299,77 @@ void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bare
   std::printf("| %-36s | %8.1f (%5.2f×) |\n", "bare lookup loop", bareRate, 1.0);
 }
 
+// The text with `insert` after every eighth run of characters between
+// spaces or line breaks.
+std::string WithEveryEighthPiece(const std::string& text, std::string_view insert) {
+  std::string with;
+  with.reserve(text.size() + text.size() / 8);
+  int pieces = 0;
+  for (const char c : text) {
+    with += c;
+    if ((c == ' ' || c == '\n') && ++pieces % 8 == 0) with += insert;
+  }
+  return with;
+}
+
+// The same conversion on the same text with a four-byte character (an
+// emoji, a CJK Extension B character) or a backslash in about every
+// eighth piece: rates side by side, which must not fall off a cliff.
+void NoCliffRows(const std::string& utf8) {
+  using uescape::ConversionMode;
+  using uescape::PieceConverter;
+  using uescape::TextEncoding;
+  constexpr std::size_t kPiece = 256 << 10;
+  auto rate = [](const PieceConverter& converter, const std::string& input) {
+    std::vector<char> out(converter.OutputRoom(kPiece));
+    double best = 1e30;
+    for (int i = 0; i < 3; ++i) {
+      const Clock::time_point start = Clock::now();
+      uescape::PieceState state;
+      for (std::size_t at = 0; at < input.size(); at += kPiece) {
+        state = converter.Convert(std::string_view(input).substr(at, kPiece), state, at + kPiece >= input.size(),
+                                  out.data()).state;
+      }
+      best = std::min(best, Seconds(start));
+    }
+    return static_cast<double>(input.size()) / best / 1e6;
+  };
+  auto ownEscapesOf = [](const std::string& text) {
+    const uescape::ConvertedText escaped = uescape::ConvertToOwnEscapesInOnePass(text, TextEncoding::kUtf8);
+    return escaped.bytes;
+  };
+  const std::string emoji = WithEveryEighthPiece(utf8, "\xF0\x9F\x98\x80");
+  const std::string extensionB = WithEveryEighthPiece(utf8, "\xF0\xA0\x80\x80");
+  const std::string backslashes = WithEveryEighthPiece(utf8, "\\");
+  const PieceConverter window(ConversionMode::WindowEscapes(TextEncoding::kUtf8));
+  const PieceConverter own(ConversionMode::OwnEscapes(TextEncoding::kUtf8));
+  const PieceConverter decoding(ConversionMode::Decoding(TextEncoding::kUtf8, TextEncoding::kUtf8));
+  struct Row {
+    const char* what;
+    const PieceConverter* converter;
+    std::string plain, mixed;
+  };
+  const Row rows[] = {
+      {"window escapes, an emoji every 8th piece", &window, utf8, emoji},
+      {"window escapes, Extension B every 8th piece", &window, utf8, extensionB},
+      {"own escapes, an emoji every 8th piece", &own, utf8, emoji},
+      {"own escapes, a backslash every 8th piece", &own, utf8, backslashes},
+      {"decoding, an emoji every 8th piece", &decoding, ownEscapesOf(utf8), ownEscapesOf(emoji)},
+      {"decoding, a backslash every 8th piece", &decoding, ownEscapesOf(utf8), ownEscapesOf(backslashes)},
+  };
+  std::printf("\nNo cliff: the mixed text, and the same with a character of another kind in about every eighth\n"
+              "piece, under %.*s, one thread, in memory (MB/s of input)\n\n",
+              static_cast<int>(uescape::simd::ChosenTarget().size()), uescape::simd::ChosenTarget().data());
+  std::printf("| %-46s | %9s | %9s | %6s |\n", "conversion", "without", "with", "ratio");
+  std::printf("|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(11, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(8, '-').c_str());
+  for (const Row& row : rows) {
+    const double plain = rate(*row.converter, row.plain);
+    const double mixed = rate(*row.converter, row.mixed);
+    std::printf("| %-46s | %9.1f | %9.1f | %6.2f |\n", row.what, plain, mixed, mixed / plain);
+  }
+}
+
 struct Utf8Form {
   const char* what;
   std::string file;
@@ -307,11 +379,14 @@ struct Utf8Form {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s UESCAPE_CLI [DATA_FOLDER]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s UESCAPE_CLI [DATA_FOLDER [--kernels]]\n", argv[0]);
     return 2;
   }
   const std::string cli = argv[1];
   const std::string folder = argc > 2 ? argv[2] : ".";
+  // --kernels: the conversions in memory alone, under each SIMD target,
+  // and the texts without and with characters of other kinds.
+  const bool kernelsOnly = argc > 3 && std::string_view(argv[3]) == "--kernels";
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::string gbkFile = folder + "/mixed-256MiB.gbk";
   const std::string sampleFile = folder + "/mixed-16MiB.gbk";
@@ -331,6 +406,23 @@ int main(int argc, char** argv) {
     _exit(0);
   } else {
     waitpid(maker, nullptr, 0);
+  }
+
+  if (kernelsOnly) {
+    const std::string text = ReadFile(gbkFile);
+    const std::vector<ReadyEscape> table = FlatTable();
+    const std::string padded = text + std::string(8, '\0');
+    std::vector<char> out(6 * text.size() + 16, 1);
+    double bare = 1e30;
+    for (int i = 0; i < 5; ++i) {
+      const Clock::time_point start = Clock::now();
+      BareLoop(table, reinterpret_cast<const unsigned char*>(padded.data()), text.size(), out.data());
+      bare = std::min(bare, Seconds(start));
+    }
+    const std::string utf8 = ReadFile(utf8Forms[0].file);
+    SimdTargetRows(utf8, text, static_cast<double>(text.size()) / bare / 1e6);
+    NoCliffRows(utf8);
+    return 0;
   }
 
   const std::string allCores = std::to_string(cores);
@@ -430,6 +522,7 @@ int main(int argc, char** argv) {
       Row("UTF-8 to escapes in one pass, in memory (mixed)", "1", utf8Bytes, best, bareRate, 0);
       LibraryRows(utf8, bareRate, utf8One[form].seconds);
       SimdTargetRows(utf8, text, bareRate);
+      NoCliffRows(utf8);
     }
   }
 

@@ -19,6 +19,8 @@
 #endif
 
 #include "cli/cleanup_on_signal.h"
+#include "cli/output_target.h"
+#include "cli/translation.h"
 #include "cli/utf16.h"
 
 namespace uescape::cli {
@@ -40,8 +42,8 @@ bool IsDirectory(const FileStatus& status) { return (status.st_mode & _S_IFMT) =
 bool IsRegular(const FileStatus& status) { return (status.st_mode & _S_IFMT) == _S_IFREG; }
 constexpr int kStandardInput = 0, kStandardOutput = 1, kStandardError = 2;
 
-// A new file of its own in `folder` beside `name`.
-int CreateTemporary(const std::string& name, std::string& temporary) {
+// A new file of its own beside `name`.
+int CreateTemporary(const std::string& name, std::string& temporary, std::size_t& removal) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".uescape-%lu-%u.tmp", GetCurrentProcessId(), attempt);
@@ -49,7 +51,7 @@ int CreateTemporary(const std::string& name, std::string& temporary) {
     const std::wstring wide = Utf16(temporary);
     const int descriptor = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     // Removed, from here on, whatever ends the run.
-    if (descriptor >= 0) RemoveOnSignal(wide);
+    if (descriptor >= 0) removal = RemoveOnSignal(wide);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
@@ -63,6 +65,8 @@ bool ReplaceName(const std::string& from, const std::string& to) {
   return false;
 }
 void RemoveName(const std::string& name) { _wunlink(Utf16(name).c_str()); }
+// Written as the shell's ">" writes: a device takes no truncation.
+int OpenInPlace(const std::string& name) { return _wopen(Utf16(name).c_str(), _O_WRONLY | _O_BINARY); }
 #else
 int OpenForReading(const std::string& name) { return open(name.c_str(), O_RDONLY | O_CLOEXEC); }
 std::ptrdiff_t ReadSome(int descriptor, char* into, std::size_t size) { return read(descriptor, into, size); }
@@ -77,18 +81,26 @@ bool IsDirectory(const FileStatus& status) { return S_ISDIR(status.st_mode); }
 bool IsRegular(const FileStatus& status) { return S_ISREG(status.st_mode); }
 constexpr int kStandardInput = STDIN_FILENO, kStandardOutput = STDOUT_FILENO, kStandardError = STDERR_FILENO;
 
-int CreateTemporary(const std::string& name, std::string& temporary) {
+int CreateTemporary(const std::string& name, std::string& temporary, std::size_t& removal) {
   std::string pattern = name + ".uescape-XXXXXX";
   const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) return -1;
   // Removed, from here on, whatever ends the run (memory that cannot be
   // had for the copy below among it).
-  RemoveOnSignal(pattern);
+  removal = RemoveOnSignal(pattern);
   temporary = pattern;
-  // The file gets the mode the named file has, or a new file would get.
+  // The file gets the owner and mode the named file has, or a new file
+  // would get. Only the superuser may give a file away: otherwise the
+  // group alone is kept where the user is in it, and the rest is as a new
+  // file of the user's. The mode comes last, as a change of owner clears
+  // the set-user-ID and set-group-ID bits.
   FileStatus existing;
   mode_t mode;
   if (StatusOfName(name, existing) == 0) {
+    if (fchown(descriptor, existing.st_uid, existing.st_gid) != 0 &&
+        fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+      // The user's own, as a new file.
+    }
     mode = existing.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
@@ -101,6 +113,8 @@ int CreateTemporary(const std::string& name, std::string& temporary) {
 bool FlushToDisk(int descriptor) { return fsync(descriptor) == 0 || errno == EINVAL; }
 bool ReplaceName(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 void RemoveName(const std::string& name) { unlink(name.c_str()); }
+// Written as the shell's ">" writes.
+int OpenInPlace(const std::string& name) { return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); }
 #endif
 
 }  // namespace
@@ -120,15 +134,7 @@ bool StandardErrorIsTerminal() {
 #endif
 }
 
-std::string ErrorText(int number) {
-#ifdef _WIN32
-  char text[256] = {};
-  strerror_s(text, sizeof text, number);
-  return text;
-#else
-  return std::strerror(number);
-#endif
-}
+std::string ErrorText(int number) { return SystemErrorText(number); }
 
 std::optional<std::uint64_t> FileSize(const std::string& name) {
   FileStatus status;
@@ -180,40 +186,51 @@ std::optional<std::uint64_t> InputFile::Size() const {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-Output::Output() : descriptor_(kStandardOutput), name_("standard output") {}
+Output::Output() : descriptor_(kStandardOutput), name_(_("standard output")) {}
 
-std::optional<Output> Output::Replacing(const std::string& name, std::string& error) {
-  FileStatus status;
-  if (StatusOfName(name, status) == 0 && IsDirectory(status)) {
-    error = ErrorText(EISDIR);
-    return std::nullopt;
-  }
-  std::string temporary;
-  const int descriptor = CreateTemporary(name, temporary);
-  if (descriptor < 0) {
-    error = ErrorText(errno);
+std::optional<Output> Output::Into(const std::string& name, std::string& error, bool replaceOnly) {
+  const std::optional<OutputTarget> target = FindOutputTarget(name, error);
+  if (!target) return std::nullopt;
+  if (target->inPlace && replaceOnly) {
+    error = ErrorText(EINVAL);
     return std::nullopt;
   }
   Output output;
-  output.descriptor_ = descriptor;
   output.name_ = name;
-  output.temporary_ = temporary;
+  if (target->inPlace) {
+    output.descriptor_ = OpenInPlace(target->path);
+  } else {
+    output.target_ = target->path;
+    output.descriptor_ = CreateTemporary(target->path, output.temporary_, output.removal_);
+  }
+  if (output.descriptor_ < 0) {
+    error = ErrorText(errno);
+    return std::nullopt;
+  }
+  output.owned_ = true;
   return output;
 }
 
 Output::Output(Output&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
+      owned_(std::exchange(other.owned_, false)),
       name_(std::move(other.name_)),
-      temporary_(std::exchange(other.temporary_, std::string())) {}
+      target_(std::move(other.target_)),
+      temporary_(std::exchange(other.temporary_, std::string())),
+      removal_(std::exchange(other.removal_, kNoPlace)) {}
 
-Output::~Output() { Discard(); }
+Output::~Output() {
+  Discard();
+  if (owned_) CloseDescriptor(descriptor_);
+}
 
 void Output::Discard() {
   if (temporary_.empty()) return;
   CloseDescriptor(descriptor_);
+  owned_ = false;
   RemoveName(temporary_);
   temporary_.clear();
-  RemoveOnSignal(std::string());
+  ForgetOnSignal(std::exchange(removal_, kNoPlace));
 }
 
 bool Output::Write(const char* bytes, std::size_t size) {
@@ -234,23 +251,34 @@ bool Output::Write(const char* bytes, std::size_t size) {
 }
 
 bool Output::Commit(std::string& error) {
-  if (temporary_.empty()) return true;
+  if (!owned_) return true;
+  if (temporary_.empty()) {  // written in place: what the device or pipe says last
+    owned_ = false;
+#ifdef _WIN32
+    const bool closed = _close(descriptor_) == 0;
+#else
+    const bool closed = close(descriptor_) == 0 || errno == EINTR;
+#endif
+    if (!closed) error = ErrorText(errno);
+    return closed;
+  }
   const bool flushed = FlushToDisk(descriptor_);
   const int flushError = errno;
   CloseDescriptor(descriptor_);
+  owned_ = false;
   descriptor_ = -1;
   if (!flushed) {
     error = ErrorText(flushError);
-  } else if (!ReplaceName(temporary_, name_)) {
+  } else if (!ReplaceName(temporary_, target_)) {
     error = ErrorText(errno);
   } else {
     temporary_.clear();
-    RemoveOnSignal(std::string());
+    ForgetOnSignal(std::exchange(removal_, kNoPlace));
     return true;
   }
   RemoveName(temporary_);
   temporary_.clear();
-  RemoveOnSignal(std::string());
+  ForgetOnSignal(std::exchange(removal_, kNoPlace));
   return false;
 }
 

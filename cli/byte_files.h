@@ -49,15 +49,18 @@ class InputFile {
   bool owned_;
 };
 
-// Where the escapes go: standard output, or a file that is written under a
-// temporary name in its folder and takes the file's name only when the
-// whole run succeeded, so that on any failure the file stays as it was and
-// nothing else is left behind.
+// Where the escapes go: standard output, or what -o names (see
+// output_target.h). A file that is replaced is written under a temporary
+// name in its folder and takes the file's name (with the file's mode, and
+// its owner where that can be kept) only when the whole run succeeded, so
+// that on any failure the file stays as it was and nothing else is left
+// behind. Anything else is opened and written in place.
 class Output {
  public:
   Output();  // standard output
-  // On failure, `error` holds why.
-  static std::optional<Output> Replacing(const std::string& name, std::string& error);
+  // On failure, `error` holds why. With `replaceOnly` (-i), what would be
+  // written in place is refused.
+  static std::optional<Output> Into(const std::string& name, std::string& error, bool replaceOnly = false);
   Output(Output&& other) noexcept;
   Output& operator=(Output&&) = delete;
   ~Output();  // Discard()
@@ -68,7 +71,8 @@ class Output {
   // Writes all `size` bytes; false with errno set when the system refused.
   bool Write(const char* bytes, std::size_t size);
   // Standard output: nothing to do. A replacing file: written out to the
-  // disk and renamed over its name. False with `error` set on failure.
+  // disk and renamed over its name. A file written in place: closed. False
+  // with `error` set on failure.
   bool Commit(std::string& error);
   // A reader that went away: the platform's own signal has ended the
   // program already where it has one; elsewhere the write fails with this.
@@ -81,8 +85,11 @@ class Output {
 
  private:
   int descriptor_;
+  bool owned_ = false;  // a descriptor of its own, closed at the end
   std::string name_;
-  std::string temporary_;  // empty for standard output or once committed
+  std::string target_;     // the file a replacing output's temporary file becomes
+  std::string temporary_;  // empty for standard output, in place, or once committed
+  std::size_t removal_ = static_cast<std::size_t>(-1);  // cleanup_on_signal.h's place
 };
 
 }  // namespace uescape::cli

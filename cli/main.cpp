@@ -6,9 +6,11 @@
 
 #include "cli/byte_files.h"
 #include "cli/conversion_run.h"
+#include "cli/message_output.h"
 #include "cli/options.h"
 #include "cli/out_of_memory.h"
 #include "cli/simd_report.h"
+#include "cli/translation.h"
 #include "cli/utf16.h"
 
 namespace {
@@ -23,10 +25,10 @@ int Run(const std::vector<std::string>& arguments) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (parsed.done) {
     if (parsed.status == 0) {
-      std::fputs(parsed.text.c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      WriteText(stdout, parsed.text);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
-    std::fprintf(stderr, "uescape-cli: %s\n", parsed.text.c_str());
+    WriteText(stderr, "uescape-cli: " + parsed.text + "\n");
     return parsed.status;
   }
   return RunConversion(parsed.options);
@@ -39,6 +41,8 @@ int Run(const std::vector<std::string>& arguments) {
 // of any script reaches the program whatever the system's code page.
 int wmain(int argc, wchar_t** argv) {
   uescape::cli::EndRunWhenMemoryRunsOut();
+  uescape::cli::StartTranslation();
+  uescape::cli::TranslateMemoryMessage();
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) arguments.push_back(uescape::cli::Utf8(argv[i]));
   return Run(arguments);
@@ -46,6 +50,8 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
   uescape::cli::EndRunWhenMemoryRunsOut();
+  uescape::cli::StartTranslation();
+  uescape::cli::TranslateMemoryMessage();
   return Run(std::vector<std::string>(argv, argv + argc));
 }
 #endif

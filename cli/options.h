@@ -9,26 +9,18 @@
 
 namespace uescape::cli {
 
-// What --escapes names.
-enum class EscapeKind { kWindow, kOwn };
-
 struct Options {
-  Encoding encoding = Encoding::kUtf8;
-  EscapeKind escapes = EscapeKind::kWindow;
-  bool lines = false;
-  // --decode: escapes back to text, written in this encoding.
-  std::optional<Encoding> decodeTo;
+  // What the conversion reads and writes: -f, --escapes, --lines, --decode
+  // and -t.
+  ConversionMode mode = ConversionMode::WindowEscapes(Encoding::kUtf8);
   std::string output;               // empty: standard output
+  // -i: each FILE replaced by its conversion, where that differs.
+  bool inPlace = false;
+  // --check: each FILE whose conversion differs listed, nothing written.
+  bool check = false;
   std::vector<std::string> files;   // empty: standard input; "-" is standard input too
   unsigned threads = 0;             // 0: one for each processor
 };
-
-// The conversion the options ask for.
-inline ConversionMode ModeOf(const Options& options) {
-  if (options.decodeTo) return ConversionMode::Decoding(options.encoding, *options.decodeTo);
-  if (options.escapes == EscapeKind::kOwn) return ConversionMode::OwnEscapes(options.encoding);
-  return ConversionMode::WindowEscapes(options.encoding, options.lines);
-}
 
 struct ParsedCommandLine {
   // Set when the program ends here: with --help or --version (status 0,

@@ -10,9 +10,12 @@
 #include <thread>
 
 #include "cli/cleanup_on_signal.h"
+#include "cli/message_format.h"
+#include "cli/translation.h"
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -26,13 +29,32 @@ namespace {
 constexpr std::size_t kMessageRoom = 4200;
 char messages[2][kMessageRoom];
 std::size_t lengths[2];
+#ifdef _WIN32
+// The same in UTF-16, for a console (see cli/message_output.h).
+wchar_t wideMessages[2][kMessageRoom];
+int wideLengths[2];
+#endif
 std::atomic<int> current{-1};
+
+// The messages' words in the user's language, looked up at start: a
+// lookup may allocate (gettext converts a translation's characters the
+// first time), and once memory has run out nothing can.
+const char* namedMessage = "%s: out of memory";
+const char* unnamedMessage = "out of memory";
+const char* standardInputName = "standard input";
 
 void SetMessage(const char* name) {
   const int next = current.load() == 0 ? 1 : 0;
-  const int length = name ? std::snprintf(messages[next], kMessageRoom, "uescape-cli: %s: out of memory\n", name)
-                          : std::snprintf(messages[next], kMessageRoom, "uescape-cli: out of memory\n");
-  lengths[next] = length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), kMessageRoom - 1);
+  // Room kept for the line feed; a name too long is cut before it.
+  std::size_t length = FormatInto(messages[next], kMessageRoom - 1, "uescape-cli: %s",
+                                  {name ? std::string_view() : std::string_view(unnamedMessage)});
+  if (name) length += FormatInto(messages[next] + length, kMessageRoom - 1 - length, namedMessage, {name});
+  messages[next][length++] = '\n';
+  lengths[next] = length;
+#ifdef _WIN32
+  wideLengths[next] = MultiByteToWideChar(CP_UTF8, 0, messages[next], static_cast<int>(length), wideMessages[next],
+                                          static_cast<int>(kMessageRoom));
+#endif
   current.store(next);
 }
 
@@ -55,9 +77,19 @@ void EndRun() {
   if (ending.test_and_set()) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
-  RemovePendingFileNow();
+  RemovePendingFilesNow();
   const int which = current.load();
-  if (which >= 0) WriteAll(messages[which], lengths[which]);
+  if (which >= 0) {
+#ifdef _WIN32
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0, written = 0;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+      WriteConsoleW(console, wideMessages[which], static_cast<DWORD>(wideLengths[which]), &written, nullptr);
+      std::_Exit(1);
+    }
+#endif
+    WriteAll(messages[which], lengths[which]);
+  }
   std::_Exit(1);
 }
 
@@ -68,9 +100,16 @@ void EndRunWhenMemoryRunsOut() {
   std::set_new_handler(EndRun);
 }
 
+void TranslateMemoryMessage() {
+  namedMessage = _("%s: out of memory");
+  unnamedMessage = _("out of memory");
+  standardInputName = _("standard input");
+  SetMessage(nullptr);
+}
+
 void NameInputForMemoryMessage(const std::string& name) {
   // A name too long for the message is cut; it still says what happened.
-  SetMessage(name == "-" ? "standard input" : name.c_str());
+  SetMessage(name == "-" ? standardInputName : name.c_str());
 }
 
 }  // namespace uescape::cli

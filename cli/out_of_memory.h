@@ -9,8 +9,14 @@
 
 namespace uescape::cli {
 
-// From here on, a failed allocation (operator new) ends the run so.
+// From here on, a failed allocation (operator new) ends the run so. First
+// thing in main, before anything allocates; the message is in English
+// until TranslateMemoryMessage.
 void EndRunWhenMemoryRunsOut();
+
+// The message in the user's language from here on: once, after
+// StartTranslation (cli/translation.h).
+void TranslateMemoryMessage();
 
 // The input that the message names from here on ("-": standard input).
 void NameInputForMemoryMessage(const std::string& name);

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "cli/formatted_text.h"
+#include "cli/message_output.h"
+#include "cli/translation.h"
+
 namespace uescape::cli {
 namespace {
 
@@ -22,15 +26,28 @@ std::string Bytes(double bytes) {
 ProgressLine::ProgressLine(bool shown, std::optional<std::uint64_t> total) : shown_(shown), total_(total) {}
 
 std::string ProgressLine::Text(std::uint64_t done, std::optional<std::uint64_t> total, double seconds) {
-  std::string text = "uescape-cli: " + Bytes(static_cast<double>(done));
+  // Bytes done, the share of the total where it is known, and the rate:
+  // one whole message for each combination, for word order's sake.
+  const std::string bytes = Bytes(static_cast<double>(done));
+  std::string percent;
   if (total && *total > 0) {
-    char percent[16];
+    char number[16];
     const double share = static_cast<double>(done) / static_cast<double>(*total);
-    std::snprintf(percent, sizeof percent, " (%.0f%%)", 100.0 * share);
-    text += percent;
+    std::snprintf(number, sizeof number, "%.0f", 100.0 * share);
+    percent = number;
   }
-  if (seconds > 0) text += ", " + Bytes(static_cast<double>(done) / seconds) + "/s";
-  return text;
+  const std::string rate = seconds > 0 ? Bytes(static_cast<double>(done) / seconds) : std::string();
+  std::string text;
+  if (!percent.empty() && !rate.empty()) {
+    text = Formatted(_("%s (%s%%), %s/s"), bytes.c_str(), percent.c_str(), rate.c_str());
+  } else if (!percent.empty()) {
+    text = Formatted(_("%s (%s%%)"), bytes.c_str(), percent.c_str());
+  } else if (!rate.empty()) {
+    text = Formatted(_("%s, %s/s"), bytes.c_str(), rate.c_str());
+  } else {
+    text = bytes;
+  }
+  return "uescape-cli: " + text;
 }
 
 void ProgressLine::Update(std::uint64_t done) {
@@ -41,14 +58,19 @@ void ProgressLine::Update(std::uint64_t done) {
   const std::string text = Text(done, total_, std::chrono::duration<double>(now - start_).count());
   // Spaces over what is left of a longer line before.
   const std::size_t width = text.size() < written_ ? written_ : text.size();
-  std::fprintf(stderr, "\r%-*s", static_cast<int>(width), text.c_str());
+  std::string line = "\r";
+  line += text;
+  line.append(width - text.size(), ' ');
+  WriteText(stderr, line);
   std::fflush(stderr);
   written_ = width;
 }
 
 void ProgressLine::Clear() {
   if (written_ == 0) return;
-  std::fprintf(stderr, "\r%*s\r", static_cast<int>(written_), "");
+  std::string blank(written_ + 2, ' ');
+  blank.front() = blank.back() = '\r';
+  WriteText(stderr, blank);
   std::fflush(stderr);
   written_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace uescape {
 
@@ -26,5 +27,18 @@ struct ConvertedText {
 
   bool operator==(const ConvertedText&) const = default;
 };
+
+// A whole text through `conversion` (WindowEscapesFromUtf8, OwnEscapes or
+// EscapeDecoding), in one piece.
+template <class Conversion>
+ConvertedText ConvertInOnePass(Conversion conversion, std::string_view text) {
+  std::string output(Conversion::OutputRoom(text.size()), '\0');
+  ConversionResult result = conversion.Convert(text, output.data());
+  if (!result.malformedAt) result = conversion.Finish(result.end);
+  output.resize(static_cast<std::size_t>(result.end - output.data()));
+  ConvertedText converted{std::move(output), std::nullopt};
+  if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
+  return converted;
+}
 
 }  // namespace uescape

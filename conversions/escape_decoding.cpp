@@ -286,14 +286,7 @@ bool NothingUndecidedAfter(std::string_view text, TextEncoding from) {
 }
 
 ConvertedText DecodeEscapesInOnePass(std::string_view bytes, TextEncoding from, TextEncoding to) {
-  std::string text(EscapeDecoding::OutputRoom(bytes.size()), '\0');
-  EscapeDecoding decoding(from, to);
-  ConversionResult result = decoding.Convert(bytes, text.data());
-  if (!result.malformedAt) result = decoding.Finish(result.end);
-  text.resize(static_cast<std::size_t>(result.end - text.data()));
-  ConvertedText decoded{std::move(text), std::nullopt};
-  if (result.malformedAt) decoded.malformedAt = static_cast<std::size_t>(*result.malformedAt);
-  return decoded;
+  return ConvertInOnePass(EscapeDecoding(from, to), bytes);
 }
 
 }  // namespace uescape

@@ -80,7 +80,7 @@ OwnEscapes::OwnEscapes(TextEncoding from, Carry carry)
 
 // Blocks of 64 bytes where at least two more follow (which the block's
 // last character may take): ASCII alone is copied as it stands, and where
-// the block holds nothing but well-formed sequences of one to three bytes,
+// the block holds nothing but well-formed sequences,
 // the code points of all its characters are worked out at once. Anything
 // else, and what is left at the end, one character at a time.
 std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, std::size_t size,
@@ -104,8 +104,15 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
         // Locals, which the stores through `out` cannot change.
         char* put = out;
         const OwnEscapeEntry* const entries = entries_;
+        // Four-byte sequences, rarer, are worked out where they are.
+        const std::uint64_t fourByteStarts = kinds.fourByteLeads & starts;
         for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
-          const OwnEscapeEntry& entry = entries[codePoints[std::countr_zero(rest)]];
+          const auto place = static_cast<std::size_t>(std::countr_zero(rest));
+          if ((fourByteStarts >> place & 1) != 0) {
+            put = PutOwnEscape(FourByteCodePoint(block + place), put);
+            continue;
+          }
+          const OwnEscapeEntry& entry = entries[codePoints[place]];
           std::memcpy(put, &entry, sizeof entry);
           put += entry.length;
         }
@@ -207,14 +214,7 @@ ConversionResult OwnEscapes::Finish(char* out) {
 }
 
 ConvertedText ConvertToOwnEscapesInOnePass(std::string_view text, TextEncoding from) {
-  std::string escapes(OwnEscapes::OutputRoom(text.size()), '\0');
-  OwnEscapes conversion(from);
-  ConversionResult result = conversion.Convert(text, escapes.data());
-  if (!result.malformedAt) result = conversion.Finish(result.end);
-  escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
-  ConvertedText converted{std::move(escapes), std::nullopt};
-  if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
-  return converted;
+  return ConvertInOnePass(OwnEscapes(from), text);
 }
 
 }  // namespace uescape

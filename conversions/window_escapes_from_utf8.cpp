@@ -14,8 +14,8 @@ namespace uescape {
 // least two bytes after it (which the block's last character may take).
 // Converts the characters that end in the block, or that many up to one
 // that needs the byte walk, and moves `at` past them; leaves `at` where it
-// was when the block holds anything but well-formed sequences of one to
-// three bytes, which the caller then reads one at a time.
+// was when the block holds anything but well-formed sequences, which the
+// caller then reads one at a time.
 char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out) {
   const unsigned char* const block = bytes + at;
   const Utf8BlockBytes kinds = ScanUtf8Block(block);
@@ -35,10 +35,10 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
   // do not make the loop read them again.
   const Utf8EscapeIndex& index = index_;
   std::uint16_t codePoints[kBlockBytes];
-  auto putEscapes = [&](auto codePointAt) {
+  auto putEscapes = [&](auto indexAt) {
     for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
       const auto place = static_cast<std::size_t>(std::countr_zero(rest));
-      const EntryWord entry(index.Entry(codePointAt(place)));
+      const EntryWord entry(index.Entry(indexAt(place)));
       if ((entry.flags() & kPairsWithNext) != 0) {
         // The byte walk takes over from this character: the caller goes
         // on one character at a time from here.
@@ -48,11 +48,21 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
       out = entry.Put(out);
     }
   };
+  // Four-byte sequences, rarer, are worked out where they are.
+  const std::uint64_t fourByteStarts = kinds.fourByteLeads & starts;
+  auto indexBeyond = [&](std::size_t place) -> std::uint32_t {
+    if ((fourByteStarts >> place & 1) != 0) return Utf8EscapeIndex::IndexBeyondBmp(FourByteCodePoint(block + place));
+    return codePoints[place];
+  };
   if (ascii) {
     putEscapes([block](std::size_t place) { return block[place]; });
   } else {
     BlockCodePoints(block, codePoints);
-    putEscapes([&codePoints](std::size_t place) { return codePoints[place]; });
+    if (fourByteStarts == 0) {
+      putEscapes([&codePoints](std::size_t place) { return codePoints[place]; });
+    } else {
+      putEscapes(indexBeyond);
+    }
   }
   at += end;
   // A CR whose LF the block has not taken (a CR LF's LF is in the block).
@@ -63,7 +73,7 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
     const std::uint64_t taken = end == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
     for (std::uint64_t before = starts & taken; before != 0;) {
       const std::size_t place = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(before));
-      const unsigned char flags = index.Entry(ascii ? block[place] : codePoints[place]).flags;
+      const unsigned char flags = index.Entry(ascii ? block[place] : indexBeyond(place)).flags;
       if ((flags & (kLineBreak | kInText)) != 0) {
         carry_.lineOpen = (flags & kLineBreak) == 0;
         break;
@@ -194,14 +204,7 @@ ConversionResult WindowEscapesFromUtf8::Finish(char* out) {
 }
 
 ConvertedText ConvertUtf8InOnePass(std::string_view utf8, LineBreaks lineBreaks) {
-  std::string escapes(Utf8OutputRoom(utf8.size()), '\0');
-  WindowEscapesFromUtf8 conversion(lineBreaks);
-  ConversionResult result = conversion.Convert(utf8, escapes.data());
-  if (!result.malformedAt) result = conversion.Finish(result.end);
-  escapes.resize(static_cast<std::size_t>(result.end - escapes.data()));
-  ConvertedText converted{std::move(escapes), std::nullopt};
-  if (result.malformedAt) converted.malformedAt = static_cast<std::size_t>(*result.malformedAt);
-  return converted;
+  return ConvertInOnePass(WindowEscapesFromUtf8(lineBreaks), utf8);
 }
 
 }  // namespace uescape

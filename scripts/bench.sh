@@ -6,15 +6,16 @@
 # core and on all, the window's escapes and own escapes, beside a bare
 # lookup loop, the window's conversion, uconv and Python, with the C
 # library's one call and stream, and each conversion in memory under each
-# SIMD target beside the bare loop and memcpy; last, the Python module (and
-# the README's Dask example, with one worker and with two) and the npm
-# package beside what Python and JavaScript offer.
+# SIMD target beside the bare loop and memcpy; the Python module (and the
+# README's Dask example, with one worker and with two) and the npm package
+# beside what Python and JavaScript offer; last, the same conversions in
+# WebAssembly beside the native build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-dependencies.sh
 scripts/forget-moved-build-folders.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target convert_bench filter_bench uescape_cli >/dev/null
+cmake --build --preset release -j "$(nproc)" --target convert_bench filter_bench conversion_rates uescape_cli >/dev/null
 targets=$(build/release/cli/uescape-cli --version | sed -n 's/^SIMD: .*(available: \(.*\))$/\1/p')
 for target in $targets; do
   echo "== the SIMD target $target"
@@ -36,3 +37,6 @@ echo "== the npm package on 16 MiB of mixed text, beside V8's floors, the native
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)" --target uescape_npm_package >/dev/null
 node bench/node_bench.mjs build/web/npm/package build/release/cli/uescape-cli
+echo "== each conversion in WebAssembly beside the same program built natively, under each SIMD target"
+cmake --build --preset web -j "$(nproc)" --target page_modules_simd >/dev/null
+node bench/wasm_against_native.mjs build/release/bench/conversion_rates build/web/web/wasm/web/conversion_rates_wasm.wasm

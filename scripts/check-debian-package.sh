@@ -29,9 +29,11 @@ expected="./usr/bin/uescape ./usr/bin/uescape-cli ./usr/share/applications/uesca
  ./usr/share/bash-completion/completions/uescape-cli\
  ./usr/share/doc/uescape/changelog.gz ./usr/share/doc/uescape/copyright\
  ./usr/share/fish/vendor_completions.d/uescape-cli.fish$icons\
- ./usr/share/icons/hicolor/scalable/apps/uescape.svg ./usr/share/man/man1/uescape-cli.1.gz\
- ./usr/share/man/man1/uescape.1.gz ./usr/share/zsh/vendor-completions/_uescape-cli "
-check "files: the programs, the menu entry, the icons, the manual pages, the filter's completions and documents" test "$files" = "$expected"
+ ./usr/share/icons/hicolor/scalable/apps/uescape.svg ./usr/share/locale/zh_CN/LC_MESSAGES/uescape-cli.mo\
+ ./usr/share/man/man1/uescape-cli.1.gz ./usr/share/man/man1/uescape.1.gz\
+ ./usr/share/man/zh_CN/man1/uescape-cli.1.gz ./usr/share/zsh/vendor-completions/_uescape-cli "
+check "files: the programs, the menu entry, the icons, the manual pages (the filter's in Chinese too), \
+the filter's catalogue, completions and documents" test "$files" = "$expected"
 [ "$files" = "$expected" ] || echo "  holds: $files"
 check "program is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape$' <<<"$listing"
 check "filter is executable" grep -q '^-rwxr-xr-x .* ./usr/bin/uescape-cli$' <<<"$listing"
@@ -53,6 +55,14 @@ check "manual page reads, with the version" \
   grep -q "UEscape $version" <(MANWIDTH=80 man -l "$unpacked/usr/share/man/man1/uescape.1.gz" 2>/dev/null)
 check "filter's manual page reads, with the version" \
   grep -q "UEscape $version" <(MANWIDTH=80 man -l "$unpacked/usr/share/man/man1/uescape-cli.1.gz" 2>/dev/null)
+# man -L zh_CN finds the Chinese page where the package puts it (through
+# MANPATH: man -M would not look in a path's language folders).
+check "filter's Chinese manual page is the one man -L zh_CN shows" \
+  test "$(MANPATH="$unpacked/usr/share/man" man -L zh_CN -w uescape-cli 2>/dev/null)" \
+  = "$unpacked/usr/share/man/zh_CN/man1/uescape-cli.1.gz"
+check "filter's Chinese manual page reads, in Chinese, with the version" \
+  bash -c "MANWIDTH=80 MANPATH='$unpacked/usr/share/man' man -L zh_CN uescape-cli 2>/dev/null >'$out/zh.txt' \
+           && grep -q '^名称' '$out/zh.txt' && grep -q 'UEscape $version' '$out/zh.txt'"
 check "change log names the version" grep -q "^uescape ($version)" <(zcat "$unpacked/usr/share/doc/uescape/changelog.gz")
 check "copyright is machine-readable, MIT (Expat)" \
   bash -c "head -1 '$unpacked/usr/share/doc/uescape/copyright' | grep -q copyright-format && grep -q '^License: Expat' '$unpacked/usr/share/doc/uescape/copyright'"
@@ -86,6 +96,12 @@ QT_QPA_PLATFORM=offscreen timeout 2 "$unpacked/usr/bin/uescape" >/dev/null 2>&1 
 check "packaged program starts and runs" test "$status" -eq 124
 
 check "packaged filter converts" test "$(printf 'A1' | "$unpacked/usr/bin/uescape-cli")" = '\u00E2\u4E00'
+# Its catalogue, found from where it is installed, valid, and in use.
+check "filter's catalogue is a valid compiled catalogue" \
+  msgunfmt -o /dev/null "$unpacked/usr/share/locale/zh_CN/LC_MESSAGES/uescape-cli.mo"
+check "packaged filter speaks Chinese under a Chinese locale" \
+  grep -qx '用法：uescape-cli \[选项...\] \[文件...\]' \
+  <(env -u LANGUAGE -u LC_ALL LANG=zh_CN.UTF-8 "$unpacked/usr/bin/uescape-cli" --help)
 
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 echo "$passed passed, $failed failed"

@@ -15,8 +15,9 @@ purpose=${1:-all}
 
 # Every build: the compiler and CMake; the command-line filter's option
 # parser and UTF-8 reader, and Highway for the SIMD kernels (all three
-# header-only here, for the Windows and WebAssembly builds too).
-build=(cmake make g++ libcli11-dev libutfcpp-dev libhwy-dev)
+# header-only here, for the Windows and WebAssembly builds too); GNU
+# gettext's tools, which compile the message catalogues and check them.
+build=(cmake make g++ libcli11-dev libutfcpp-dev libhwy-dev gettext)
 # The Qt program: Qt 6 Widgets (and Test, in the same package, for the
 # offscreen sample), ICU for code page 936, and xcb for its window's hints.
 qt=(qt6-base-dev libicu-dev libxcb1-dev)
@@ -38,11 +39,12 @@ web=(clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-r
 # command line is tested; pkg-config, and Debian's Python with its
 # headers, pip and pytest, to build the Python module and test it as
 # installed; Dask (and pandas, for its DataFrames) to run the module on a
-# cluster on this machine as the README shows.
+# cluster on this machine as the README shows; git and pre-commit, which
+# the filter's hook and git filter are tried in.
 tests=(libgtest-dev libbenchmark-dev libclang-rt-14-dev x11-utils xdotool xclip openbox wmctrl
        dpkg-dev desktop-file-utils file lintian man-db icu-devtools zsh fish pkgconf
        python3-dev python3-pip python3-setuptools python3-wheel python3-pytest
-       python3-dask python3-distributed python3-pandas)
+       python3-dask python3-distributed python3-pandas git pre-commit)
 # The page's tests in the two other browser engines: Firefox ESR, and
 # WebKitGTK's MiniBrowser with its WebDriver (on Xvfb, above).
 browsers=(firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
@@ -105,7 +107,8 @@ fi
 
 if [ "$purpose" = all ] || [ "$purpose" = wine ]; then
   # LC_ALL=zh_CN.UTF-8 gives Wine code page 936 only quietly when the
-  # locale exists.
+  # locale exists; the filter's tests of its Chinese messages run under it
+  # too, on Linux and under Wine.
   available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
   for name in zh_CN.UTF-8 en_US.UTF-8; do
     wanted=$(echo "$name" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')

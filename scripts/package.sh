@@ -4,7 +4,8 @@
 # (build/release/library-packages/); then builds the Windows executables
 # that ship (the window and the command-line filter) and the library
 # (uescape.dll, its import library uescape.lib and the header uescape.h, in
-# the zip's folder library/) and packs them with a read-me for Windows
+# the zip's folder library/), with the filter's message catalogues (in
+# locale/, as in the Debian package), and packs them with a read-me for Windows
 # users into build/dist/UEscape-VERSION-windows-x64.zip;
 # last, puts the web page beside it as build/dist/uescape.html.
 set -euo pipefail
@@ -31,6 +32,8 @@ zip=UEscape-$version-windows-x64.zip
 rm -rf build/dist
 mkdir -p build/dist/UEscape
 cp build/windows/win32/UEscape.exe build/windows/cli/uescape-cli.exe build/dist/UEscape/
+# The filter's message catalogues, which it looks for in locale\ beside itself.
+cp -r build/windows/cli/locale build/dist/UEscape/
 mkdir -p build/dist/UEscape/library
 cp build/windows/libuescape/uescape.dll build/windows/libuescape/uescape.lib libuescape/uescape.h \
   build/dist/UEscape/library/
@@ -45,4 +48,5 @@ cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)" --target uescape_page >/dev/null
 cp build/web/web/uescape.html build/dist/uescape.html
 ls -l "build/dist/$zip" build/dist/UEscape/UEscape.exe build/dist/UEscape/uescape-cli.exe \
+  build/dist/UEscape/locale/*/LC_MESSAGES/uescape-cli.mo \
   build/dist/UEscape/library/* build/dist/uescape.html

@@ -21,9 +21,16 @@ namespace hn = hwy::HWY_NAMESPACE;
 // At most 64 lanes of bytes, so that one vector's mask fits one block's.
 using ByteTag = hn::CappedTag<std::uint8_t, kBlockBytes>;
 
-// A mask's lanes as bits, lane i in bit i.
+// A mask's lanes as bits, lane i in bit i. (Highway 1.0.3 makes the
+// bits of a WebAssembly mask of bytes through memory and a multiplication;
+// the instruction that gives them at once serves that target better.)
 template <class D, class M>
 HWY_INLINE std::uint64_t BitsOf(D d, M mask) {
+#if HWY_TARGET == HWY_WASM
+  if constexpr (sizeof(hn::TFromD<D>) == 1 && hn::MaxLanes(D()) == 16) {
+    return static_cast<std::uint16_t>(wasm_i8x16_bitmask(mask.raw));
+  }
+#endif
   std::uint8_t bytes[8] = {};
   hn::StoreMaskBits(d, mask, bytes);
   std::uint64_t bits = 0;
@@ -59,8 +66,11 @@ Utf8BlockBytes ScanUtf8(const unsigned char* block) {
     bytes.continuations |= BitsOf(d, Between(d, x, 0x80, 0xBF)) << at;
     bytes.twoByteLeads |= BitsOf(d, Between(d, x, 0xC2, 0xDF)) << at;
     bytes.threeByteLeads |= BitsOf(d, Between(d, x, 0xE0, 0xEF)) << at;
+    bytes.fourByteLeads |= BitsOf(d, Between(d, x, 0xF0, 0xF4)) << at;
     bytes.otherHigh |= BitsOf(d, hn::Or(Between(d, x, 0xC0, 0xC1), Between(d, x, 0xF0, 0xFF))) << at;
-    bytes.checkedLeads |= BitsOf(d, hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED)))) << at;
+    const auto checked = hn::Or(hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED))),
+                                hn::Or(hn::Eq(x, hn::Set(d, 0xF0)), hn::Eq(x, hn::Set(d, 0xF4))));
+    bytes.checkedLeads |= BitsOf(d, checked) << at;
     bytes.carriageReturns |= BitsOf(d, hn::Eq(x, hn::Set(d, '\r'))) << at;
     bytes.lineFeeds |= BitsOf(d, hn::Eq(x, hn::Set(d, '\n'))) << at;
   }

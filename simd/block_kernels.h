@@ -18,8 +18,9 @@ struct Utf8BlockBytes {
   std::uint64_t continuations;   // 80 to BF
   std::uint64_t twoByteLeads;    // C2 to DF
   std::uint64_t threeByteLeads;  // E0 to EF
+  std::uint64_t fourByteLeads;   // F0 to F4
   std::uint64_t otherHigh;       // C0, C1, F0 to FF: a four-byte sequence's lead, or no lead
-  std::uint64_t checkedLeads;    // E0 and ED, whose second byte has a narrower range
+  std::uint64_t checkedLeads;    // E0, ED, F0 and F4, whose second byte has a narrower range
   std::uint64_t carriageReturns;
   std::uint64_t lineFeeds;
 };

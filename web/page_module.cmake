@@ -58,4 +58,29 @@ if(UESCAPE_GTEST_SOURCE_DIR)
   # The exhaustive tests want more than the default stack and memory.
   target_link_options(engine_tests_wasm PRIVATE -Wl,-z,stack-size=8388608 -Wl,--max-memory=4294967296)
   set_target_properties(engine_tests_wasm PROPERTIES SUFFIX .wasm)
+
+  # The conversions' tests (own escapes, the window's escapes straight
+  # from UTF-8, decoding), exhaustive ones and all, under each target of
+  # the module as UESCAPE_SIMD forces it.
+  set(conversion_tests ${PROJECT_SOURCE_DIR}/conversions/tests)
+  add_executable(conversion_tests_wasm
+    ${conversion_tests}/escape_decoding_test.cpp
+    ${conversion_tests}/own_escapes_test.cpp
+    ${conversion_tests}/window_escapes_from_utf8_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/byte_strings.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/exceptions_abort.cpp
+  )
+  target_include_directories(conversion_tests_wasm PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(conversion_tests_wasm SYSTEM PRIVATE ${UESCAPE_UTFCPP_DIR})
+  target_link_libraries(conversion_tests_wasm PRIVATE uescape_conversions gtest_wasi)
+  target_link_options(conversion_tests_wasm PRIVATE -Wl,-z,stack-size=8388608 -Wl,--max-memory=4294967296)
+  set_target_properties(conversion_tests_wasm PROPERTIES SUFFIX .wasm)
 endif()
+
+# Each conversion's rate in memory under each target, the same program as
+# the native benchmark's (bench/wasm_against_native.mjs).
+add_executable(conversion_rates_wasm ${PROJECT_SOURCE_DIR}/bench/conversion_rates.cpp)
+target_include_directories(conversion_rates_wasm PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(conversion_rates_wasm PRIVATE uescape_conversions)
+target_link_options(conversion_rates_wasm PRIVATE -Wl,--max-memory=4294967296)
+set_target_properties(conversion_rates_wasm PROPERTIES SUFFIX .wasm)

@@ -56,6 +56,13 @@ for shell in bash fish zsh; do
   check "$shell" 'uescape-cli po' poem.txt
   check "$shell" 'uescape-cli -o no' notes.txt
   check "$shell" 'uescape-cli -d poem.txt n' notes.txt
+  # -i and --check, and an encoding's other names once a letter is typed.
+  check "$shell" 'uescape-cli --in' --in-place
+  check "$shell" 'uescape-cli --ch' --check
+  check "$shell" 'uescape-cli --escapes=own -i po' poem.txt
+  check "$shell" 'uescape-cli -f gb_' gb_2312 gb_2312-80
+  check "$shell" 'uescape-cli -d -t x' x-gbk x-unicode20utf8
+  check "$shell" 'uescape-cli -f unicode' unicode-1-1-utf-8 unicode11utf8 unicode20utf8
 done
 # Options as each shell lists them: bash with the "=" of those that take a
 # value, fish and zsh as their names; a value after "=".
@@ -65,6 +72,9 @@ check zsh 'uescape-cli --t' --threads --to-code
 check bash 'uescape-cli --from-code=U' UTF-8
 check fish 'uescape-cli --from-code=U' --from-code=UTF-8
 check zsh 'uescape-cli --from-code=U' UTF-8
+check bash 'uescape-cli --from-code=cs' csgb2312 csiso58gb231280
+check fish 'uescape-cli --from-code=cs' --from-code=csgb2312 --from-code=csiso58gb231280
+check zsh 'uescape-cli --from-code=cs' csgb2312 csiso58gb231280
 check bash 'uescape-cli -d --to-code=' CP936 GBK UTF-8
 check fish 'uescape-cli -d --to-code=' --to-code=CP936 --to-code=GBK --to-code=UTF-8
 check zsh 'uescape-cli -d --to-code=' CP936 GBK UTF-8

@@ -16,6 +16,7 @@ import resource
 import select
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -65,7 +66,9 @@ def tearDownModule():
         SESSION_KEEPER.wait(timeout=60)
 
 
-class Filter(unittest.TestCase):
+class FilterRun(unittest.TestCase):
+    """Runs the filter in a scratch folder of its own."""
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='uescape-cli-test-')
         self.addCleanup(shutil.rmtree, self.folder)
@@ -119,6 +122,16 @@ class Filter(unittest.TestCase):
         for part in parts:
             self.assertIn(part, lines[0])
 
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def leftovers(self, *expected):
+        """Asserts that the folder holds these names and nothing else."""
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(expected))
+
+
+
+class Filter(FilterRun):
     def test_converts_text_as_a_click_does(self):
         cases = [
             # (options, input, escapes)
@@ -643,6 +656,405 @@ def skip_a_target_this_processor_does_not_run():
     if done.returncode == 2 and b'this processor cannot run' in done.stderr:
         print(done.stderr.decode(errors='replace'), 'skipped', file=sys.stderr)
         sys.exit(77)
+
+
+def own_escapes(text):
+    """Own escapes worked out apart from the filter, from the code points."""
+    def own(character):
+        point = ord(character)
+        if point < 0x80:
+            return character
+        if point <= 0xFFFF:
+            return '\\u%04X' % point
+        point -= 0x10000
+        return '\\u%04X\\u%04X' % (0xD800 + (point >> 10), 0xDC00 + (point & 0x3FF))
+    return ''.join(map(own, text)).encode()
+
+
+class OutputTargets(FilterRun):
+    """What -o writes into: a regular file is replaced whole; what is not a
+    plain file is written in place, as a shell's ">" writes it."""
+
+    @unittest.skipIf(UNDER_WINE, 'POSIX files')
+    def test_a_fifo_is_written_into_for_its_reader(self):
+        name = self.write('in.txt', '中'.encode())
+        os.mkfifo(self.path('fifo'))
+        # The reader is there first, so the filter's open does not wait.
+        reader = os.open(self.path('fifo'), os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            done = subprocess.run([PROGRAM, '-o', 'fifo', name], cwd=self.folder, capture_output=True, timeout=30)
+            self.assertEqual((done.returncode, done.stderr), (0, b''))
+            ready, _, _ = select.select([reader], [], [], 10)
+            self.assertEqual(os.read(reader, 100) if ready else b'', rb'\u4E2D')
+        finally:
+            os.close(reader)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path('fifo')).st_mode))
+        self.leftovers('fifo', 'in.txt')
+
+    @unittest.skipIf(UNDER_WINE, 'POSIX devices')
+    def test_a_device_is_written_into_not_replaced(self):
+        name = self.write('in.txt', '中'.encode())
+        if os.geteuid() != 0:
+            # The system's own, which a user's run cannot replace whatever
+            # the build: it must write into it.
+            self.assertEqual(self.run_filter('-o', '/dev/null', name), (0, b'', ''))
+            self.skipTest('a device node of its own needs the superuser')
+        # A private null device, never the system's own /dev/null.
+        os.mknod(self.path('null'), stat.S_IFCHR | 0o666, os.makedev(1, 3))
+        self.assertEqual(self.run_filter('-o', 'null', name), (0, b'', ''))
+        status = os.lstat(self.path('null'))
+        self.assertTrue(stat.S_ISCHR(status.st_mode))
+        self.assertEqual(status.st_rdev, os.makedev(1, 3))
+        self.leftovers('null', 'in.txt')
+
+    @unittest.skipIf(UNDER_WINE, 'descriptors named in /proc are Linux')
+    def test_a_descriptors_name_is_the_output_whatever_it_is(self):
+        # /dev/stdout is a link to /proc/self/fd/1; a link of the test's own
+        # stands in for it, so that a build that replaced what it names
+        # could not replace the system's.
+        name = self.write('in.txt', '中'.encode())
+        os.symlink('/proc/self/fd/1', self.path('stdout'))
+        for target in ['stdout', '/dev/fd/1']:
+            with self.subTest(target=target):
+                # Standard output a file that the test holds open, and a pipe.
+                with open(self.path('out.txt'), 'w+b') as out:
+                    done = subprocess.run([PROGRAM, '-o', target, name], cwd=self.folder, stdout=out,
+                                          stderr=subprocess.PIPE, timeout=30)
+                    self.assertEqual((done.returncode, done.stderr), (0, b''))
+                    out.seek(0)
+                    self.assertEqual(out.read(), rb'\u4E2D')
+                done = subprocess.run([PROGRAM, '-o', target, name], cwd=self.folder, capture_output=True,
+                                      timeout=30)
+                self.assertEqual((done.returncode, done.stdout, done.stderr), (0, rb'\u4E2D', b''))
+                os.remove(self.path('out.txt'))
+                self.leftovers('in.txt', 'stdout')
+                self.assertEqual(os.readlink(self.path('stdout')), '/proc/self/fd/1')
+
+    @unittest.skipIf(UNDER_WINE, 'symbolic links are POSIX here')
+    def test_a_link_is_followed_and_stays_a_link(self):
+        name = self.write('in.txt', '中'.encode())
+        os.mkdir(self.path('real'))
+        os.mkdir(self.path('links'))
+        self.write(os.path.join('real', 'target.txt'), b'old')
+        # Relative links resolve from the link's own folder; a dangling
+        # one makes the file it names.
+        for link, text, file in [('to-target', '../real/target.txt', 'real/target.txt'),
+                                 ('to-link', 'to-target', 'real/target.txt'),
+                                 ('dangling', '../real/new.txt', 'real/new.txt')]:
+            with self.subTest(link=link):
+                os.symlink(text, self.path(os.path.join('links', link)))
+                self.assertEqual(self.run_filter('-o', os.path.join('links', link), name), (0, b'', ''))
+                self.assertEqual(os.readlink(self.path(os.path.join('links', link))), text)
+                self.assertEqual(self.read(file), rb'\u4E2D')
+                self.write(file, b'old')
+        self.assertEqual(sorted(os.listdir(self.path('real'))), ['new.txt', 'target.txt'])
+        self.assertEqual(sorted(os.listdir(self.path('links'))), ['dangling', 'to-link', 'to-target'])
+
+    @unittest.skipIf(UNDER_WINE, 'POSIX modes and owners')
+    def test_mode_and_owner_are_kept(self):
+        name = self.write('in.txt', '中'.encode())
+        self.write('out.txt', b'old')
+        os.chmod(self.path('out.txt'), 0o640)
+        owner = (1234, 2345) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(self.path('out.txt'), *owner)
+        before = os.stat(self.path('out.txt'))
+        self.assertEqual(self.run_filter('-o', 'out.txt', name), (0, b'', ''))
+        after = os.stat(self.path('out.txt'))
+        self.assertEqual(self.read('out.txt'), rb'\u4E2D')
+        self.assertNotEqual(after.st_ino, before.st_ino, 'replaced, not written over')
+        self.assertEqual((stat.S_IMODE(after.st_mode), after.st_uid, after.st_gid), (0o640,) + owner)
+
+    @unittest.skipUnless(UNDER_WINE, "Windows' devices")
+    def test_windows_devices_are_written_into(self):
+        name = self.write('in.txt', '中'.encode())
+        for device in ['NUL', 'nul', 'Nul:', 'NUL.txt']:
+            with self.subTest(device=device):
+                self.assertEqual(self.run_filter('-o', device, name), (0, b'', ''))
+        # The console is the one the program runs in: Wine gives it one on
+        # a terminal, as Windows gives a console program one of its own.
+        for device in ['CON', 'con', 'CON:', 'CONOUT$']:
+            with self.subTest(device=device):
+                status, shown = self.run_on_a_terminal('-o', device, name)
+                self.assertEqual(status, 0, shown)
+                self.assertIn(rb'\u4E2D', shown)
+        self.leftovers('in.txt')
+
+    def run_on_a_terminal(self, *arguments):
+        """The status, and what the terminal showed (its control sequences
+        taken out)."""
+        controller, terminal = pty.openpty()
+        process = subprocess.Popen(WRAPPER + [PROGRAM, *arguments], cwd=self.folder, stdin=terminal,
+                                   stdout=terminal, stderr=terminal)
+        os.close(terminal)
+        shown = b''
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            if select.select([controller], [], [], 1)[0]:
+                try:
+                    chunk = os.read(controller, 4096)
+                except OSError:  # every holder of the terminal has closed it
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            elif process.poll() is not None:
+                break
+        status = process.wait(timeout=60)
+        os.close(controller)
+        return status, re.sub(rb'\x1b\[[0-9;?]*[A-Za-z]', b'', shown)
+
+
+class InPlace(FilterRun):
+    """-i: each file replaced by its conversion, where that differs."""
+
+    def test_files_are_replaced_by_their_conversion(self):
+        # (options, bytes, bytes after): worked out by hand.
+        cases = [
+            (['--escapes=own'], 'k = 中文\r\n'.encode(), b'k = \\u4E2D\\u6587\r\n'),
+            (['--escapes', 'own', '-f', 'gbk'], bytes.fromhex('D6D0 0A 80'), b'\\u4E2D\n\\u20AC'),
+            (['-d'], b'k = \\u4E2D\\uD83D\\uDE00', 'k = 中😀'.encode()),
+            (['--decode', '-t', 'gbk'], b'\\u4E2D\\u00A0', bytes.fromhex('D6D0') + b'\\u00A0'),
+            (['-d', '--in-place'], b'', b''),
+        ]
+        for options, data, after in cases:
+            with self.subTest(options=options, data=data):
+                name = self.write('file.properties', data)
+                arguments = options if '--in-place' in options else options + ['-i']
+                self.assertEqual(self.run_filter(*arguments, name), (0, b'', ''))
+                self.assertEqual(self.read(name), after)
+                self.leftovers(name)
+
+    def test_a_file_the_conversion_leaves_as_it_is_is_not_written(self):
+        # Already escapes, or text without one: same inode, same time.
+        for options, data in [(['--escapes=own'], b'k = \\u4E2D\r\n' * 100000), (['-d'], 'k = 中\n'.encode()),
+                              (['--escapes=own', '-f', 'gbk'], b'plain ASCII')]:
+            with self.subTest(options=options):
+                name = self.write('same.txt', data)
+                os.utime(self.path(name), ns=(10**18, 10**18))
+                before = os.stat(self.path(name))
+                self.assertEqual(self.run_filter(*options, '-i', name), (0, b'', ''))
+                after = os.stat(self.path(name))
+                self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+                self.assertEqual(self.read(name), data)
+                self.leftovers(name)
+
+    def test_a_change_late_in_a_large_file_keeps_what_came_before(self):
+        # The first difference after several pieces that stayed the same:
+        # the new file starts with the old bytes, copied.
+        data = b'k = \\u4E2D\n' * 200000 + '中'.encode() + b'z' * 300000
+        expected = b'k = \\u4E2D\n' * 200000 + rb'\u4E2D' + b'z' * 300000
+        name = self.write('late.txt', data)
+        for threads in ['1', '2']:
+            with self.subTest(threads=threads):
+                self.write(name, data)
+                self.assertSameRun(self.run_filter('--escapes=own', '--threads', threads, '-i', name), (0, b'', ''))
+                self.assertEqual(self.read(name), expected)
+                self.leftovers(name)
+
+    def test_each_failing_file_stays_as_it_was_and_the_rest_are_done(self):
+        good = [self.write(f'good{i}.txt', f'第{i}'.encode()) for i in range(3)]
+        bad = self.write('bad.txt', b'\xe4\xb8\xad \xff')
+        os.mkdir(self.path('folder'))
+        names = [good[0], bad, 'missing.txt', good[1], 'folder', good[2]]
+        expected_failures = ['bad.txt', 'missing.txt', 'folder']
+        if not UNDER_WINE:
+            os.mkfifo(self.path('fifo'))
+            names.append('fifo')
+            expected_failures.append('fifo')
+        for threads in ['1', '3']:
+            with self.subTest(threads=threads):
+                for i, name in enumerate(good):
+                    self.write(name, f'第{i}'.encode())
+                status, out, err = self.run_filter('--escapes=own', '--threads', threads, '-i', *names, timeout=30)
+                self.assertEqual((status, out), (1, b''))
+                lines = err.splitlines()
+                self.assertEqual(len(lines), len(expected_failures), err)
+                for failed in expected_failures:
+                    named = [line for line in lines if line.startswith(f'uescape-cli: {failed}: ')]
+                    self.assertEqual(len(named), 1, err)
+                self.assertIn('at byte 4 ', err)
+                self.assertEqual(self.read(bad), b'\xe4\xb8\xad \xff')
+                for i, name in enumerate(good):
+                    self.assertEqual(self.read(name), b'\\u7B2C' + str(i).encode())
+                self.leftovers(*good, bad, 'folder', *(['fifo'] if not UNDER_WINE else []))
+
+    def test_many_files_and_a_large_one_on_every_thread(self):
+        rng = random.Random(38)
+        pieces = ['中', '文', 'a', '\r\n', '\n', '€', '😀', '\\', '=']
+        texts = [''.join(rng.choice(pieces) for _ in range(rng.randrange(0, 300))) for _ in range(150)]
+        texts.append(''.join(rng.choice(pieces) for _ in range(700000)))  # several pieces
+        names = [self.write(f'{i:03}.properties', text.encode()) for i, text in enumerate(texts)]
+        for threads in ['1', '4']:
+            with self.subTest(threads=threads):
+                for name, text in zip(names, texts):
+                    self.write(name, text.encode())
+                self.assertEqual(self.run_filter('--escapes=own', '--threads', threads, '-i', *names), (0, b'', ''))
+                for name, text in zip(names, texts):
+                    self.assertEqual(self.read(name), own_escapes(text), name)
+                self.assertEqual(self.run_filter('-d', '--threads', threads, '-i', *names), (0, b'', ''))
+                for name, text in zip(names, texts):
+                    self.assertEqual(self.read(name), text.encode(), name)
+                self.leftovers(*names)
+
+    @unittest.skipIf(UNDER_WINE, 'descriptors named in /proc are Linux')
+    def test_a_descriptors_name_is_refused_never_truncated(self):
+        # A link of the test's own to /proc/self/fd/0, as /dev/stdin is,
+        # with a regular file there: -o would write into it in place, and
+        # -i must not, as that would cut the file it reads.
+        data = '中'.encode()
+        self.write('held.txt', data)
+        os.symlink('/proc/self/fd/0', self.path('stdin'))
+        with open(self.path('held.txt'), 'rb') as held:
+            done = subprocess.run([PROGRAM, '--escapes=own', '-i', 'stdin'], cwd=self.folder, stdin=held,
+                                  capture_output=True, timeout=30)
+        self.assertEqual((done.returncode, done.stdout), (1, b''))
+        self.assertOneMessage(done.stderr.decode(), 'stdin: ', 'not a regular file')
+        self.assertEqual(self.read('held.txt'), data)
+        self.leftovers('held.txt', 'stdin')
+
+    @unittest.skipIf(UNDER_WINE, 'POSIX links, modes and owners')
+    def test_links_modes_and_owners_as_with_o(self):
+        self.write('real.txt', '中'.encode())
+        os.chmod(self.path('real.txt'), 0o604)
+        owner = (1234, 2345) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(self.path('real.txt'), *owner)
+        os.symlink('real.txt', self.path('link.txt'))
+        self.assertEqual(self.run_filter('--escapes=own', '-i', 'link.txt'), (0, b'', ''))
+        self.assertEqual(os.readlink(self.path('link.txt')), 'real.txt')
+        self.assertEqual(self.read('real.txt'), rb'\u4E2D')
+        status = os.stat(self.path('real.txt'))
+        self.assertEqual((stat.S_IMODE(status.st_mode), status.st_uid, status.st_gid), (0o604,) + owner)
+        self.leftovers('link.txt', 'real.txt')
+
+    @unittest.skipIf(UNDER_WINE, 'a small file system, or a preloaded library, is POSIX')
+    def test_a_full_disk_fails_that_file_alone(self):
+        disk = self.path('disk')
+        os.mkdir(disk)
+        mounted = os.geteuid() == 0 and subprocess.run(
+            ['mount', '-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', disk], capture_output=True).returncode == 0
+        environment = dict(os.environ)
+        if mounted:
+            self.addCleanup(subprocess.run, ['umount', disk], check=True)
+            # 30 KB of Chinese whose escapes need twice that: more than is left.
+            big = '中' * 10000
+        else:
+            # Where no file system can be mounted: writes to any file fail so.
+            shim = self.path('full-disk.c')
+            with open(shim, 'w') as file:
+                file.write('#define _GNU_SOURCE\n#include <dlfcn.h>\n#include <errno.h>\n#include <unistd.h>\n'
+                           'ssize_t write(int fd, const void* b, size_t n) {\n'
+                           '  if (fd > 2 && n > 1000) { errno = ENOSPC; return -1; }\n'
+                           '  return ((ssize_t (*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write"))(fd, b, n);\n'
+                           '}\n')
+            subprocess.run(['cc', '-shared', '-fPIC', '-o', self.path('full-disk.so'), shim, '-ldl'], check=True)
+            environment['LD_PRELOAD'] = self.path('full-disk.so')
+            big = '中' * 1000
+        with open(os.path.join(disk, 'small.txt'), 'wb') as file:
+            file.write('中'.encode())
+        with open(os.path.join(disk, 'big.txt'), 'wb') as file:
+            file.write(big.encode())
+        done = subprocess.run([PROGRAM, '--escapes=own', '-i', 'big.txt', 'small.txt'], cwd=disk, env=environment,
+                              capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 1)
+        self.assertOneMessage(done.stderr.decode(), 'big.txt: ', 'No space left on device')
+        with open(os.path.join(disk, 'big.txt'), 'rb') as file:
+            self.assertEqual(file.read(), big.encode())
+        with open(os.path.join(disk, 'small.txt'), 'rb') as file:
+            self.assertEqual(file.read(), rb'\u4E2D')
+        self.assertEqual(sorted(os.listdir(disk)), ['big.txt', 'small.txt'])
+
+
+class Check(FilterRun):
+    """--check: the files whose conversion differs, listed; nothing written."""
+
+    def test_lists_the_files_the_conversion_would_change(self):
+        # (options, {name: bytes}, listed): worked out by hand.
+        cases = [
+            (['--escapes=own'], {'a.properties': 'k = 中'.encode(), 'b.properties': b'k = \\u4E2D',
+                                 'c.properties': b''}, ['a.properties']),
+            (['--escapes=own', '-f', 'gbk'], {'a.gbk': b'plain', 'b.gbk': bytes.fromhex('D6D0'),
+                                              'c.gbk': bytes.fromhex('80')}, ['b.gbk', 'c.gbk']),
+            (['-d'], {'a.txt': b'\\u4E2D', 'b.txt': '中'.encode(), 'c.txt': b'\\u12 \\\\'}, ['a.txt']),
+            (['-d', '-t', 'gbk'], {'a.txt': b'\\uD83D\\uDE00', 'b.txt': b'\\u4E2D'}, ['b.txt']),
+            (['--escapes=own'], {'a.txt': b'ascii', 'b.txt': b'\\u4E2D'}, []),
+        ]
+        for options, files, listed in cases:
+            with self.subTest(options=options, files=files):
+                for name, data in files.items():
+                    self.write(name, data)
+                names = sorted(files, reverse=True)  # listed in the order given
+                expected = ''.join(f'{name}\n' for name in names if name in listed).encode()
+                self.assertEqual(self.run_filter(*options, '--check', *names), (1 if listed else 0, expected, ''))
+                for name, data in files.items():
+                    self.assertEqual(self.read(name), data)
+                self.leftovers(*files)
+                for name in files:
+                    os.remove(self.path(name))
+
+    def test_many_files_in_code_page_936(self):
+        names = []
+        for i in range(60):
+            names.append(self.write(f'{i:02}.gbk', ('第%d' % i if i % 7 == 0 else 'n%d' % i).encode('gbk')))
+        status, out, err = self.run_filter('--escapes=own', '-f', 'gbk', '--check', '--threads', '3', *names)
+        self.assertEqual((status, out, err), (1, ''.join(f'{i:02}.gbk\n' for i in range(0, 60, 7)).encode(), ''))
+
+    def test_a_file_not_in_its_encoding_is_an_error_not_a_listing(self):
+        self.write('bad.txt', b'k = \xff')
+        self.write('good.txt', '中'.encode())
+        status, out, err = self.run_filter('--escapes=own', '--check', 'bad.txt', 'good.txt')
+        self.assertEqual((status, out), (1, b'good.txt\n'))
+        self.assertOneMessage(err, 'bad.txt', 'at byte 4 ')
+        status, out, err = self.run_filter('--escapes=own', '--check', 'bad.txt')
+        self.assertEqual((status, out), (1, b''))
+        self.assertOneMessage(err, 'bad.txt')
+
+
+class CommandLine(FilterRun):
+    def test_usage_errors_of_in_place_and_check(self):
+        self.write('f.txt', b'a')
+        for arguments, part in [(['-i', 'f.txt'], 'own'), (['--escapes=window', '--in-place', 'f.txt'], 'own'),
+                                (['--escapes=own', '-i'], 'files'), (['--escapes=own', '-i', '-'], 'files'),
+                                (['-d', '-i', 'f.txt', '-', 'f.txt'], 'files'),
+                                (['--escapes=own', '-i', '-o', 'out.txt', 'f.txt'], '-o'),
+                                (['--check', 'f.txt'], 'own'), (['-d', '--check'], 'files'),
+                                (['--escapes=own', '--check', '-o', 'out.txt', 'f.txt'], '-o'),
+                                (['--escapes=own', '--check', '-i', 'f.txt'], '--check'),
+                                (['-i', '--lines', 'f.txt'], 'own')]:
+            with self.subTest(arguments=arguments):
+                status, out, err = self.run_filter(*arguments, stdin=b'a')
+                self.assertEqual((status, out), (2, b''))
+                self.assertOneMessage(err, part)
+                self.assertEqual(self.read('f.txt'), b'a')
+                self.leftovers('f.txt')
+
+    def test_encoding_labels(self):
+        # The web's labels of UTF-8 and GBK (GB2312's among them) and
+        # iconv's names of code page 936, in any case, after -f and -t.
+        labels = [('UTF-8', 'utf8'), ('utf8', 'utf8'), ('unicode-1-1-utf-8', 'utf8'), ('unicode11utf8', 'utf8'),
+                  ('unicode20utf8', 'utf8'), ('x-unicode20utf8', 'utf8'), ('GBK', 'gbk'), ('gb2312', 'gbk'),
+                  ('GB2312', 'gbk'), ('chinese', 'gbk'), ('csgb2312', 'gbk'), ('csiso58gb231280', 'gbk'),
+                  ('gb_2312', 'gbk'), ('GB_2312-80', 'gbk'), ('iso-ir-58', 'gbk'), ('x-gbk', 'gbk'),
+                  ('cp936', 'gbk'), ('Windows-936', 'gbk'), ('MS936', 'gbk')]
+        text = {'utf8': '中'.encode(), 'gbk': bytes.fromhex('D6D0')}
+        help_text = self.run_filter('--help')[1].decode().lower()
+        for label, encoding in labels:
+            with self.subTest(label=label):
+                self.assertEqual(self.run_filter('--escapes=own', '-f', label, stdin=text[encoding]),
+                                 (0, rb'\u4E2D', ''))
+                self.assertEqual(self.run_filter('-d', f'--to-code={label}', stdin=rb'\u4E2D'),
+                                 (0, text[encoding], ''))
+                self.assertIn(label.lower(), help_text)
+        for label in ['gb18030', 'GB18030', 'gb-18030']:
+            for option in ['-f', '-t']:
+                with self.subTest(label=label, option=option):
+                    status, out, err = self.run_filter('-d', option, label, stdin=b'a')
+                    self.assertEqual((status, out), (2, b''))
+                    self.assertOneMessage(err, f"'{label}'", 'four-byte')
+        for label in ['latin1', 'big5', 'gb 2312', 'utf-16']:
+            with self.subTest(label=label):
+                status, out, err = self.run_filter('-f', label, stdin=b'a')
+                self.assertEqual((status, out), (2, b''))
+                self.assertOneMessage(err, f"'{label}'", 'unknown encoding')
 
 
 if __name__ == '__main__':

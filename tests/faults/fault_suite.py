@@ -39,6 +39,11 @@ TIMEOUT = 60 if SANITIZED else 20
 CALLS = ["open", "read", "write", "close", "fsync", "rename", "mkostemp", "fchmod", "fstat", "unlink",
          "new" if SANITIZED else "malloc", "pthread_create"]
 OLD_TARGET = b"the target, as it was\n"
+# What -i's target holds before each run: Chinese that own escapes change,
+# over a megabyte (converted on every core), or a line of escapes that
+# --decode changes (one of the small files that go side by side).
+OLD_CHINESE_TARGET = "目标，原样。The target, as it was.\n".encode() * 40000
+OLD_ESCAPES_TARGET = b"\\u76EE\\u6807 the target, as it was\n"
 
 
 def make_inputs(folder):
@@ -64,13 +69,19 @@ PATHS = [
     ("decoding to -o", ["-d", "-o", "target.txt", "escapes.txt"], None, True),
     ("decoding to code page 936", ["-d", "-t", "gbk", "escapes.txt"], None, False),
     ("own escapes to -o", ["--escapes=own", "-o", "target.txt", "text.txt"], None, True),
+    # -i replaces the target itself (whose bytes before the run are the
+    # path's fifth item); --check of a file that its conversion leaves as
+    # it is reads and lists nothing.
+    ("-i", ["--escapes=own", "-i", "target.txt"], None, True, OLD_CHINESE_TARGET),
+    ("decoding -i", ["-d", "-i", "target.txt"], None, True, OLD_ESCAPES_TARGET),
+    ("--check", ["--escapes=own", "--check", "escapes.txt"], None, False),
 ]
 INPUTS = {"text.txt", "text.gbk", "escapes.txt"}
 
 
-def run(folder, arguments, stdin, environment=None, limit=None):
+def run(folder, arguments, stdin, environment=None, limit=None, old=OLD_TARGET):
     with open(os.path.join(folder, "target.txt"), "wb") as file:
-        file.write(OLD_TARGET)
+        file.write(old)
     env = dict(os.environ, **(environment or {}))
     preexec = (lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))) if limit else None
     source = open(os.path.join(folder, stdin), "rb") if stdin else subprocess.DEVNULL
@@ -91,7 +102,7 @@ def run(folder, arguments, stdin, environment=None, limit=None):
     return status, out, err, target, left
 
 
-def judge(outcome, clean, writes_target):
+def judge(outcome, clean, writes_target, old=OLD_TARGET):
     """'exact', 'clean' or what was wrong."""
     status, out, err, target, left = outcome
     _, clean_out, _, clean_target, _ = clean
@@ -104,7 +115,7 @@ def judge(outcome, clean, writes_target):
     lines = err.splitlines()
     if len(lines) != 1 or not lines[0].startswith("uescape-cli: "):
         return f"status 1 with stderr {err[-300:]!r}"
-    if writes_target and target != OLD_TARGET:
+    if writes_target and target != old:
         return "status 1 but -o's target changed"
     if not clean_out.startswith(out):
         return "status 1 and written what the clean run does not write"
@@ -163,14 +174,15 @@ def main():
         preload = {"LD_PRELOAD": PRELOAD}
         if SANITIZED:
             preload["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1"
-        for name, arguments, stdin, writes_target in PATHS:
+        for name, arguments, stdin, writes_target, *target in PATHS:
+            old = target[0] if target else OLD_TARGET
             for threads in (["--threads", "1"], []):
                 if stdin and not threads:
                     continue
                 args = arguments + threads if "--threads" not in arguments else arguments
                 path = f"{name} ({'one thread' if threads else 'every core'})"
                 counts_file = os.path.join(folder, "counts.txt")
-                clean = run(folder, args, stdin, dict(preload, UESCAPE_FAIL_COUNTS=counts_file))
+                clean = run(folder, args, stdin, dict(preload, UESCAPE_FAIL_COUNTS=counts_file), old=old)
                 if clean[0] != 0:
                     failures.append(f"{path}: the clean run failed: {clean[2]!r}")
                     continue
@@ -179,7 +191,7 @@ def main():
                 os.remove(counts_file)
 
                 def record(what, outcome):
-                    verdict = judge(outcome, clean, writes_target)
+                    verdict = judge(outcome, clean, writes_target, old)
                     table.setdefault((path, what), collections.Counter())[
                         verdict if verdict in ("exact", "clean") else "WRONG"] += 1
                     if verdict not in ("exact", "clean"):
@@ -188,9 +200,9 @@ def main():
                 for call in CALLS:
                     for at in range(1, counts.get(call, 0) + 1):
                         record(call, run(folder, args, stdin,
-                                         dict(preload, UESCAPE_FAIL_CALL=call, UESCAPE_FAIL_AT=str(at))))
+                                         dict(preload, UESCAPE_FAIL_CALL=call, UESCAPE_FAIL_AT=str(at)), old=old))
                 for mode in ("eintr", "short"):
-                    outcome = run(folder, args, stdin, dict(preload, UESCAPE_FAIL_MODE=mode))
+                    outcome = run(folder, args, stdin, dict(preload, UESCAPE_FAIL_MODE=mode), old=old)
                     record(f"every read and write {'interrupted' if mode == 'eintr' else 'cut short'}", outcome)
                     if outcome[0] != 0:
                         failures.append(f"{path}, {mode}: must be exact, ended with {outcome[0]} {outcome[2]!r}")
@@ -198,7 +210,7 @@ def main():
                     # From where the program starts at all, upward, a
                     # mebibyte at a time, past what every core needs.
                     for limit_mib in range(least, least + 48):
-                        record("address space limited", run(folder, args, stdin, None, limit_mib << 20))
+                        record("address space limited", run(folder, args, stdin, None, limit_mib << 20, old))
         if PROBE:
             probe_failures(folder, preload, table, failures)
     finally:

@@ -47,8 +47,10 @@ class TextBeforeAGuardPage {
   std::string_view view() const { return view_; }
 
  private:
+#if defined(__unix__)
   char* mapped_ = nullptr;
   std::size_t size_ = 0;
+#endif
   std::string copy_;
   std::string_view view_;
 };

@@ -1,0 +1,47 @@
+// Each conversion's rate in WebAssembly, under Node.js, beside the same
+// program built natively (bench/conversion_rates.cpp), side by side in one
+// run: under the native build's best target and its 128-bit one, and the
+// module's SIMD target and its portable one.
+//   node wasm_against_native.mjs NATIVE_PROGRAM WASM_PROGRAM
+import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+const [native, wasm] = process.argv.slice(2).map((name) => path.resolve(name));
+const runWasi = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'web', 'tests', 'run_wasi.mjs');
+
+// target -> conversion -> MB/s
+function rates(output) {
+  const byTarget = new Map();
+  for (const line of output.trim().split('\n')) {
+    const [target, conversion, rate] = line.split('\t');
+    if (!byTarget.has(target)) byTarget.set(target, new Map());
+    byTarget.get(target).set(conversion, Number(rate));
+  }
+  return byTarget;
+}
+
+const options = { encoding: 'utf8', maxBuffer: 1 << 20 };
+const nativeRates = rates(execFileSync(native, [], options));
+const wasmRates = rates(execFileSync(process.execPath, ['--no-warnings', runWasi, wasm], options));
+const [best] = nativeRates.keys();
+const narrow = nativeRates.has('sse4') ? 'sse4' : best;
+const simd = wasmRates.has('simd128') ? 'simd128' : 'portable';
+
+const cell = (text, width) => String(text).padStart(width);
+console.log(`MB/s of input, one thread, in memory; WebAssembly under Node.js ${process.version}\n`);
+console.log(`| ${'conversion'.padEnd(34)} | ${cell(`native ${best}`, 14)} | ${cell(`native ${narrow}`, 12)} |` +
+            ` ${cell(`wasm ${simd}`, 12)} | × ${best.padEnd(6)} | × ${narrow.padEnd(6)} |` +
+            ` ${cell('wasm portable', 13)} | ${cell('native portable', 15)} |`);
+console.log(`|${'-'.repeat(36)}|${'-'.repeat(16)}|${'-'.repeat(14)}|${'-'.repeat(14)}|${'-'.repeat(10)}|` +
+            `${'-'.repeat(10)}|${'-'.repeat(15)}|${'-'.repeat(17)}|`);
+for (const [conversion, nativeBest] of nativeRates.get(best)) {
+  const nativeNarrow = nativeRates.get(narrow).get(conversion);
+  const module = wasmRates.get(simd).get(conversion);
+  const wasmPortable = wasmRates.get('portable')?.get(conversion) ?? NaN;
+  const nativePortable = nativeRates.get('portable')?.get(conversion) ?? NaN;
+  console.log(`| ${conversion.padEnd(34)} | ${cell(nativeBest.toFixed(1), 14)} | ${cell(nativeNarrow.toFixed(1), 12)} |` +
+              ` ${cell(module.toFixed(1), 12)} | ${cell((module / nativeBest).toFixed(2), 8)} |` +
+              ` ${cell((module / nativeNarrow).toFixed(2), 8)} | ${cell(wasmPortable.toFixed(1), 13)} |` +
+              ` ${cell(nativePortable.toFixed(1), 15)} |`);
+}
