@@ -102,6 +102,8 @@ PyCFunction Fast(Function function) {
 
 constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
 
+PyObject* SimdTarget(PyObject*, PyObject*) { return PyUnicode_FromString(uescape_simd_target()); }
+
 PyMethodDef kFunctions[] = {
     {"convert", Fast(Convert), kFast,
      "convert($module, text, *, escapes='window', lines=False, encoding='utf-8')\n--\n\n"
@@ -124,6 +126,13 @@ PyMethodDef kFunctions[] = {
      "\\u without four hexadecimal digits, a lone surrogate's escape, a\n"
      "backslash before anything else). ``text`` is a ``str`` or bytes-like\n"
      "(UTF-8, or code page 936 with ``encoding=\"gbk\"``)."},
+    {"simd_target", SimdTarget, METH_NOARGS,
+     "simd_target($module, /)\n--\n\n"
+     "The SIMD target the conversions run on: the best that this processor\n"
+     "runs (\"avx512\", \"avx2\", \"sse4\", \"ssse3\" on x86-64, \"portable\"\n"
+     "everywhere), chosen once when the module is loaded, or the one that\n"
+     "the environment variable UESCAPE_SIMD names, where this processor\n"
+     "runs it. Every target gives the same escapes."},
     {"encode_window", Fast(EncodeWindow), kFast, "The codec uescape's encoder: (escapes as bytes, length)."},
     {"encode_own", Fast(EncodeOwn), kFast, "The codec uescape-own's encoder: (escapes as bytes, length)."},
     {"decode_escapes", Fast(DecodeEscapes), kFast, "The codecs' decoder: (text, length)."},

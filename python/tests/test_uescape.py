@@ -205,6 +205,17 @@ def test_memory_that_cannot_be_had_is_a_memory_error():
     assert (result.returncode, result.stdout) == (0, "MemoryError\n"), result.stderr
 
 
+def test_the_simd_target_is_the_filters():
+    forced = os.environ.get("UESCAPE_SIMD")
+    if forced:
+        assert uescape.simd_target() == forced
+    if CLI:
+        version = subprocess.run([CLI, "--version"], capture_output=True, text=True, check=True, timeout=60).stdout
+        assert f"SIMD: {uescape.simd_target()} (" in version
+    else:
+        assert uescape.simd_target() in ("avx512", "avx2", "sse4", "ssse3", "portable")
+
+
 def test_help_and_types():
     text = pydoc.render_doc(uescape, renderer=pydoc.plaintext)
     for part in ["own escapes", "convert(text, *, escapes='window'", "class Converter", "class Decoder",

@@ -46,13 +46,14 @@ import codecs as _codecs
 
 from . import _uescape
 
-__all__ = ["convert", "decode", "Converter", "Decoder", "__version__"]
+__all__ = ["convert", "decode", "Converter", "Decoder", "simd_target", "__version__"]
 __version__ = _uescape.__version__
 
 
 # The functions are the extension's own, called straight from C.
 convert = _uescape.convert
 decode = _uescape.decode
+simd_target = _uescape.simd_target
 
 
 class Converter:
