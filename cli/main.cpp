@@ -28,7 +28,7 @@ int Run(const std::vector<std::string>& arguments) {
       WriteText(stdout, parsed.text);
       return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
-    WriteText(stderr, "uescape-cli: " + parsed.text + "\n");
+    WriteMessage(parsed.text);
     return parsed.status;
   }
   return RunConversion(parsed.options);

@@ -13,4 +13,10 @@ namespace uescape::cli {
 
 void WriteText(std::FILE* stream, std::string_view utf8);
 
+// "uescape-cli: TEXT" and a line feed on standard error, in one write.
+// Where standard error is not a console, nothing is allocated: a message
+// may be what a failed allocation elsewhere leads to, and an allocation
+// that fails here would end the run in the middle of saying why.
+void WriteMessage(std::string_view text);
+
 }  // namespace uescape::cli

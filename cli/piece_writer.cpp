@@ -38,7 +38,7 @@ void Convert(Piece& piece, PieceConverter& converter, PieceState start) {
 }
 
 void Message(const std::string& text) {
-  WriteText(stderr, "uescape-cli: " + text + "\n");
+  WriteMessage(text);
   std::fflush(stderr);
 }
 
