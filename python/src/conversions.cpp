@@ -5,6 +5,7 @@
 #include "libuescape/allocation_failure.h"
 #include "libuescape/mode.h"
 #include "str_text.h"
+#include "window_escapes_of_str.h"
 #include "uescape.h"
 
 namespace uescape::python {
@@ -78,8 +79,34 @@ void RaiseStatus(int status) {
   }
 }
 
+namespace {
+
+// The window's escapes of a short str, from its code points; none where
+// one of its characters asks for the general way.
+PyObject* WindowEscapesOfShortStr(PyObject* text, AnswerKind kind) {
+  const StrData characters{PyUnicode_DATA(text), static_cast<int>(PyUnicode_KIND(text)),
+                           static_cast<std::size_t>(PyUnicode_GET_LENGTH(text))};
+  if (characters.length * static_cast<std::size_t>(characters.kind) >= kLeastUnlocked) return nullptr;
+  Answer answer(kind);
+  if (!answer.Reserve(WindowEscapesRoom(characters), Placement::kWhereItFits)) return nullptr;
+  const std::ptrdiff_t length = library::ReturningOnAllocationFailure(std::ptrdiff_t{-2}, [&] {
+    return WriteWindowEscapes(characters, answer.data());
+  });
+  if (length == -2) {
+    PyErr_NoMemory();
+    return nullptr;
+  }
+  return length < 0 ? nullptr : answer.Take(static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
 PyObject* ConvertWhole(PyObject* text, unsigned mode, AnswerKind kind) {
   if (PyUnicode_Check(text) && mode == UESCAPE_OWN_ESCAPES) return OwnEscapesOfStr(text, kind);
+  if (PyUnicode_Check(text) && mode == UESCAPE_WINDOW_ESCAPES) {
+    if (PyObject* const escapes = WindowEscapesOfShortStr(text, kind)) return escapes;
+    if (PyErr_Occurred()) return nullptr;
+  }
   InputBytes input;
   if (!input.Read(text, mode)) return nullptr;
   OneCall call(mode);

@@ -72,6 +72,21 @@ def test_the_same_bytes_as_the_filter_whatever_the_cuts():
         assert decoder.decode(escapes[:cuts[0]]) + decoder.decode(escapes[cuts[0]:]) + decoder.finish() == expected
 
 
+def test_a_short_strs_window_escapes_are_its_utf8s():
+    # A short str's escapes come from its code points; the characters that
+    # ask for more than their own escape take the way of its UTF-8, which is
+    # what they must agree with.
+    cases = ["\uf8f5中", "a\uf8f5", "\uf8f5", "\uf8f5\uf8f5a", "\uf8f5\r\nb", "x\ufeffy", "\ufeff", "😀",
+             "\x00", "A1 ", "é中，", "a\rb", "\n", "ÿ" * 300, "中" * 1100, ""]
+    for text in cases:
+        assert uescape.convert(text) == uescape.convert(text.encode()), ascii(text)
+        if CLI:
+            assert uescape.convert(text) == filter_output(text.encode()).decode(), ascii(text)
+    assert uescape.convert("\uf8f5中") == ""  # the lone lead byte takes 中's first byte: a pair the table lacks
+    with pytest.raises(UnicodeEncodeError):
+        uescape.convert("a\ud800b")
+
+
 def test_a_stream_cut_at_every_place_gives_the_whole_texts_escapes():
     data = "aB1\r\n中😀é\\u4E2D\r".encode()
     for options in [{}, {"lines": True}, {"escapes": "own"}]:
