@@ -378,14 +378,15 @@ def runs_while_it_works(work, tries=3):
             stop.set()
             thread.join(timeout=60)
             sys.setswitchinterval(interval)
-        margin = max(0.02, (end - start) / 6)
+        # Five of the GIL's switch intervals at least, set to 1 ms above.
+        margin = max(0.005, (end - start) / 6)
         assert end - start > 3 * margin, "too short a work to tell"
         if any(start + margin < t < end - margin for t in times):
             return True
     return False
 
 
-LONG_TEXT = "Ab1 中，\r\n" * 3_000_000
+LONG_TEXT = "Ab1 中，\r\n" * 6_000_000
 LONG_BYTES = LONG_TEXT.encode()
 LONG_ESCAPES = uescape.convert(LONG_TEXT, escapes="own").encode()
 
