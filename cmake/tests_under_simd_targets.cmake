@@ -1,10 +1,15 @@
 # Each conversion test runs as the processor chooses its SIMD target (the
-# best it runs), and once more under each other target of the build, as
-# UESCAPE_SIMD forces it; a run under a target this processor does not
-# run is skipped (status 77).
+# best it runs), and, in the optimised build, once more under each other
+# target of the build, as UESCAPE_SIMD forces it; a run under a target
+# this processor does not run is skipped (status 77). (The sanitizers'
+# build runs them under the chosen target alone: the kernels are the same
+# code under every target, and once is the test command's time.)
 function(uescape_other_simd_targets out)
   set(others ${UESCAPE_SIMD_TARGETS})
   list(POP_FRONT others)
+  if(UESCAPE_SANITIZE)
+    set(others "")
+  endif()
   set(${out} ${others} PARENT_SCOPE)
 endfunction()
 
