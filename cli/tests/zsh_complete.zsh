@@ -10,9 +10,10 @@ TERM=dumb zpty completing zsh -f -i
 zpty -w completing "fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D"
 zpty -w completing "compadd() { local -a added; builtin compadd -O added \"\$@\"; print -rl -- \$added >> ${(q)found}; builtin compadd \"\$@\" }"
 zpty -w -n completing "$2"$'\t'
-# Completion is done when the file stops growing.
+# Completion is done when the file stops growing (within 30 s: a busy
+# machine takes seconds to load the completion system).
 local last=-1 size=0 waited=0
-while (( waited < 100 )); do
+while (( waited < 300 )); do
   sleep 0.1
   size=$(wc -c < $found)
   (( size > 0 && size == last )) && break
