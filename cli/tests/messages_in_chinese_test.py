@@ -89,6 +89,21 @@ MESSAGES = [
 BAD_TEXT = b'ab\xe4\xb8'  # a character cut short, at byte 2
 
 
+def read_terminal(controller, timeout):
+    """What a program wrote to the terminal whose controlling side is
+    `controller`, until it closes it or writes nothing for `timeout` s."""
+    shown = b''
+    while True:
+        ready, _, _ = select.select([controller], [], [], timeout)
+        try:
+            chunk = os.read(controller, 4096) if ready else b''
+        except OSError:  # nothing was written, and no one holds the terminal now
+            chunk = b''
+        if not chunk:
+            return shown
+        shown += chunk
+
+
 class Messages(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='uescape-cli-messages-')
@@ -160,16 +175,7 @@ class Messages(unittest.TestCase):
             os.write(writer, b'a\n' * 100000)
             time.sleep(pause)
         os.close(writer)
-        shown = b''
-        while True:
-            ready, _, _ = select.select([controller], [], [], 10)
-            try:
-                chunk = os.read(controller, 4096) if ready else b''
-            except OSError:
-                chunk = b''
-            if not chunk:
-                break
-            shown += chunk
+        shown = read_terminal(controller, 10)
         self.assertEqual(process.wait(timeout=10), 0)
         os.close(controller)
         self.assertRegex(shown.decode('utf-8'), r'\ruescape-cli: [0-9.]+ K?B，[0-9.]+ K?B/秒')
@@ -186,16 +192,7 @@ class Messages(unittest.TestCase):
         process = subprocess.Popen(WRAPPER + [PROGRAM, '--frobnicate'], cwd=self.folder, env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal)
         os.close(terminal)
-        shown = b''
-        while True:
-            ready, _, _ = select.select([controller], [], [], 60)
-            try:
-                chunk = os.read(controller, 4096) if ready else b''
-            except OSError:
-                chunk = b''
-            if not chunk:
-                break
-            shown += chunk
+        shown = read_terminal(controller, 60)
         self.assertEqual(process.wait(timeout=60), 2)
         os.close(controller)
         text = re.sub(r'\x1b\[(\d*)C', lambda move: ' ' * int(move.group(1) or 1), shown.decode('utf-8'))
