@@ -43,7 +43,9 @@ double Rate(const PieceConverter& converter, const std::string& input) {
 
 }  // namespace
 
-int main() {
+// With arguments, only the targets they name.
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> named(argv + 1, argv + argc);
   // Chinese prose with ASCII words in it, 60 and 35 in a hundred
   // characters, as the filter's benchmark's mixed text.
   const std::string gbk = uescape::testing::GbkLines(kTextBytes, 60, 35);
@@ -62,6 +64,7 @@ int main() {
       {"window escapes from code page 936", ConversionMode::WindowEscapes(TextEncoding::kGbk), &gbk},
   };
   for (const std::string_view target : uescape::simd::AvailableTargets()) {
+    if (!named.empty() && std::find(named.begin(), named.end(), target) == named.end()) continue;
     uescape::simd::UseTarget(target);
     for (const Conversion& conversion : conversions) {
       std::printf("%.*s\t%s\t%.1f\n", static_cast<int>(target.size()), target.data(), conversion.what,

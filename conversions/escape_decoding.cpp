@@ -7,6 +7,7 @@
 #include "cp936/cp936_codec.h"
 #include "conversions/own_escapes.h"
 #include "conversions/utf8_sequence.h"
+#include "simd/block_kernels.h"
 
 namespace uescape {
 namespace {
@@ -128,10 +129,79 @@ char* EscapeDecoding::PutCharacter(char32_t codePoint, const unsigned char* esca
   return out + escapeLength;
 }
 
+// Copies `length` ASCII bytes 16 at a time: may read and store up to 16
+// bytes past them. The first 16 are copied whatever the length, as
+// between escapes a run of none and a run of a few take turns at random,
+// which a branch on the length would guess wrong half the time.
+inline char* CopyRun(const unsigned char* from, std::size_t length, char* out) {
+  std::memcpy(out, from, 16);
+  for (std::size_t done = 16; done < length; done += 16) std::memcpy(out + done, from + done, 16);
+  return out + length;
+}
+
+// One block of 64 bytes at `at`, with at least kBlockRoom bytes from it:
+// where it holds ASCII alone, its escapes of characters below the
+// surrogates or above them are decoded and the rest copied as it stands,
+// all found at once by the block kernel, and `at` moves past what was
+// done (past the last escape, which may end beyond the block). Stops
+// before an escape of a surrogate in the block's last six places, whose
+// partner may come after it; does nothing with a block that holds other bytes, which the caller reads one
+// character at a time.
+char* EscapeDecoding::DecodeBlock(const unsigned char* bytes, std::size_t& at, char* out) const {
+  const unsigned char* const block = bytes + at;
+  std::uint16_t values[simd::kBlockBytes];
+  const simd::EscapeBlockBytes kinds = simd::Kernels().escapeValues(block, values);
+  if (kinds.high != 0) return out;
+  std::size_t place = 0;
+  for (std::uint64_t escapes = kinds.escapes; escapes != 0; escapes &= escapes - 1) {
+    const auto next = static_cast<std::size_t>(std::countr_zero(escapes));
+    const char32_t value = values[next];
+    out = CopyRun(block + place, next - place, out);
+    if ((value & 0xF800) == 0xD800) {
+      // A surrogate: a high one pairs with a low one right after it; any
+      // other stands as it is. Its partner's value is known within the
+      // block only.
+      const std::size_t after = next + kEscapeLength;
+      if (after >= simd::kBlockBytes) {
+        at += next;
+        return out;
+      }
+      const char32_t low = values[after];
+      if (IsHighSurrogate(value) && (escapes >> after & 1) != 0 && IsLowSurrogate(low)) {
+        const char32_t codePoint = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+        out = to_ == TextEncoding::kUtf8 ? PutUtf8(codePoint, out)
+                                         : PutCharacter(codePoint, block + next, 2 * kEscapeLength, out);
+        escapes &= ~(std::uint64_t{1} << after);
+        place = after + kEscapeLength;
+      } else {
+        std::memcpy(out, block + next, kEscapeLength);
+        out += kEscapeLength;
+        place = after;
+      }
+      continue;
+    }
+    out = to_ == TextEncoding::kUtf8 ? PutUtf8UpToFFFF(value, out) : PutCharacter(value, block + next, kEscapeLength, out);
+    place = next + kEscapeLength;
+  }
+  if (place < simd::kBlockBytes) {
+    out = CopyRun(block + place, simd::kBlockBytes - place, out);
+    place = simd::kBlockBytes;
+  }
+  at += place;
+  return out;
+}
+
 std::size_t EscapeDecoding::DecodeSome(const unsigned char* bytes, std::size_t size, bool atEnd, char*& out,
                                           std::optional<std::size_t>& malformed) const {
   std::size_t at = 0;
+  std::size_t oneAtATimeUntil = 0;
   while (at < size) {
+    if (at >= oneAtATimeUntil && size - at >= kBlockRoom) {
+      const std::size_t before = at;
+      out = DecodeBlock(bytes, at, out);
+      if (at != before) continue;
+      oneAtATimeUntil = at + simd::kBlockBytes;
+    }
     const unsigned char byte = bytes[at];
     if (byte == '\\' && size - at >= kEscapeLength && bytes[at + 1] == 'u') {
       // Most often an escape of a character below the surrogates or above

@@ -70,6 +70,9 @@ class EscapeDecoding {
   // `malformed` to the offset of a byte that is not UTF-8.
   std::size_t DecodeSome(const unsigned char* bytes, std::size_t size, bool atEnd, char*& out,
                          std::optional<std::size_t>& malformed) const;
+  // A block, what the kernel reads past it, and what its copies read.
+  static constexpr std::size_t kBlockRoom = 64 + 16;
+  char* DecodeBlock(const unsigned char* bytes, std::size_t& at, char* out) const;
   char* PutCharacter(char32_t codePoint, const unsigned char* source, std::size_t sourceLength, char* out) const;
   void Undecide(const unsigned char* bytes, std::size_t length);
 

@@ -97,6 +97,48 @@ void CodePoints(const unsigned char* block, std::uint16_t codePoints[kBlockBytes
   }
 }
 
+// Each byte's value as a hexadecimal digit (either case), with the lanes
+// that are one.
+template <class D, class V>
+HWY_INLINE V HexValues(D d, V x, hn::Mask<D>& isHex) {
+  const auto digit = hn::Sub(x, hn::Set(d, '0'));
+  const auto letter = hn::Sub(hn::Or(x, hn::Set(d, 0x20)), hn::Set(d, 'a'));
+  const auto isDigit = hn::Eq(hn::SaturatedSub(digit, hn::Set(d, 9)), hn::Zero(d));
+  const auto isLetter = hn::Eq(hn::SaturatedSub(letter, hn::Set(d, 5)), hn::Zero(d));
+  isHex = hn::Or(isDigit, isLetter);
+  return hn::IfThenElse(isDigit, digit, hn::Add(letter, hn::Set(d, 10)));
+}
+
+EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[kBlockBytes]) {
+  const ByteTag d;
+  const std::size_t lanes = hn::Lanes(d);
+  EscapeBlockBytes bytes{};
+  // The digits' values at each place, the first digit's to the last's.
+  HWY_ALIGN std::uint8_t digits[4][kBlockBytes];
+  for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
+    const auto x = hn::LoadU(d, block + at);
+    auto escape = hn::And(hn::Eq(x, hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, block + at + 1), hn::Set(d, 'u')));
+    for (std::size_t i = 0; i < 4; ++i) {
+      hn::Mask<ByteTag> isHex;
+      hn::Store(HexValues(d, hn::LoadU(d, block + at + 2 + i), isHex), d, digits[i] + at);
+      escape = hn::And(escape, isHex);
+    }
+    bytes.escapes |= BitsOf(d, escape) << at;
+    bytes.high |= BitsOf(d, Between(d, x, 0x80, 0xFF)) << at;
+  }
+  const hn::CappedTag<std::uint16_t, kBlockBytes> d16;
+  const hn::Rebind<std::uint8_t, decltype(d16)> bytesOf;
+  for (std::size_t place = 0; place < kBlockBytes; place += hn::Lanes(d16)) {
+    const auto value = hn::Or(
+        hn::Or(hn::ShiftLeft<12>(hn::PromoteTo(d16, hn::Load(bytesOf, digits[0] + place))),
+               hn::ShiftLeft<8>(hn::PromoteTo(d16, hn::Load(bytesOf, digits[1] + place)))),
+        hn::Or(hn::ShiftLeft<4>(hn::PromoteTo(d16, hn::Load(bytesOf, digits[2] + place))),
+               hn::PromoteTo(d16, hn::Load(bytesOf, digits[3] + place))));
+    hn::StoreU(value, d16, values + place);
+  }
+  return bytes;
+}
+
 std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
   const ByteTag d;
   const hn::RebindToSigned<ByteTag> signedBytes;
@@ -120,7 +162,8 @@ namespace uescape::simd {
 
 #define UESCAPE_KERNELS_OF(target)                                                                   \
   BlockKernels {                                                                                     \
-    &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::AsciiPrefix              \
+    &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::EscapeValues,           \
+        &target::AsciiPrefix                                                                         \
   }
 
 // Best first.

@@ -25,6 +25,12 @@ struct Utf8BlockBytes {
   std::uint64_t lineFeeds;
 };
 
+// What a block of text that may hold escapes holds.
+struct EscapeBlockBytes {
+  std::uint64_t escapes;  // a backslash, "u" and four hexadecimal digits start here
+  std::uint64_t high;     // 80 to FF: not ASCII
+};
+
 // One target's kernels.
 struct BlockKernels {
   // The bytes of the 64 at `block` from `low` to `high`, both included.
@@ -35,6 +41,10 @@ struct BlockKernels {
   // at each place of the 64 at `block` (whatever its bytes: the caller
   // knows which places start one); reads two bytes past the block.
   void (*codePoints)(const unsigned char* block, std::uint16_t codePoints[kBlockBytes]);
+  // Where escapes start among the 64 bytes at `block`, with the value of
+  // the four digits after each place (whatever its bytes: the caller knows
+  // which places start an escape); reads five bytes past the block.
+  EscapeBlockBytes (*escapeValues)(const unsigned char* block, std::uint16_t values[kBlockBytes]);
   // How many of the `size` bytes at `bytes` are ASCII before the first
   // that is not.
   std::size_t (*asciiPrefix)(const unsigned char* bytes, std::size_t size);

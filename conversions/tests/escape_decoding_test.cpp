@@ -254,5 +254,27 @@ TEST(EscapeDecoding, OnlyTheTwentyTwoHexadecimalDigitsMakeAnEscape) {
   }
 }
 
+// Escapes read a block at a time: a pair, a lone surrogate of either
+// kind and a pair's halves apart, each starting at every place from the
+// block's last twelve to past its end, with escapes right before them and
+// the runs of text between of every length up to a block's; against the
+// rules written out literally.
+TEST(EscapeDecoding, SurrogatesAroundABlocksEndDecodeAsTheRulesSay) {
+  const std::string around[] = {"\\uD83D\\uDE00", "\\uD83D", "\\uDE00", "\\uD83Dx\\uDE00", "\\uDE00\\uD83D",
+                                "\\uD83D\\uD83D\\uDE00", "\\uD83D\\u4E2D"};
+  for (const std::string& surrogates : around) {
+    for (std::size_t before = 40; before <= 72; ++before) {
+      for (std::size_t run : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{64}}) {
+        std::string text;
+        while (text.size() + run + 6 < before) text += std::string(run, 'a') + "\\u4E2D";
+        text += std::string(before - text.size(), 'b') + surrogates + std::string(90, 'c');
+        for (const TextEncoding to : {kUtf8, kGbk}) {
+          ASSERT_EQ(Whole(text, kUtf8, to), DecodeEscapesLiterally(text, kUtf8, to)) << ToHex(text);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace uescape
