@@ -39,6 +39,14 @@ def gbk(text):
     return text.encode('gbk')
 
 
+# The suite runs again under each SIMD target that UESCAPE_SIMD forces. A
+# test whose texts are too short for a 64-byte block, or whose subject is
+# the program's memory or its terminal rather than the bytes it writes,
+# gives nothing new there and runs under the target chosen at start alone.
+once_under_the_chosen_target = unittest.skipIf(
+    bool(os.environ.get('UESCAPE_SIMD')), 'the SIMD target makes no difference to it')
+
+
 # Under Wine, every run of the program talks to the prefix's wine server,
 # which quits a while after its last process has ended. A run that starts
 # just as it quits loses it midway ("wine client error: recvmsg:
@@ -175,6 +183,7 @@ class Filter(FilterRun):
         self.assertEqual(together, alone[0] + rb'\u4E00' + alone[1])
         self.assertNotEqual(together, self.run_filter('-f', 'gbk', both)[1] + rb'\u4E00')
 
+    @once_under_the_chosen_target
     def test_a_pipe_that_brings_text_in_bits(self):
         # Each bit is read on its own: a CR LF or a character split between
         # two reads is still one, and escapes come out as the text comes in.
@@ -585,6 +594,7 @@ class Filter(FilterRun):
                 self.assertSameRun(self.run_filter(*options, stdin=data), reference)
 
     @unittest.skipIf(UNDER_WINE, 'measured where the system reports it')
+    @once_under_the_chosen_target
     def test_memory_stays_small_whatever_the_input(self):
         # 400 MB down a pipe, measured by a Python of its own: a process's
         # peak memory counts that of the process that started it, until it
@@ -598,6 +608,7 @@ class Filter(FilterRun):
         self.assertEqual(escape, rb'\uFFFF')
         self.assertLess(int(peak_kib), 64 * 1024, f'{int(peak_kib)} KiB')
 
+    @once_under_the_chosen_target
     @unittest.skipIf(UNDER_WINE, 'a terminal from pty')
     def test_progress_line_on_a_terminal_for_a_long_run(self):
         controller, terminal = pty.openpty()
