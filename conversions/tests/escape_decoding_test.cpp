@@ -255,13 +255,16 @@ TEST(EscapeDecoding, OnlyTheTwentyTwoHexadecimalDigitsMakeAnEscape) {
 }
 
 // Escapes read a block at a time: a pair, a lone surrogate of either
-// kind and a pair's halves apart, each starting at every place from the
+// kind, a pair's halves apart and a high one before what is no escape but
+// has a low one's digits, each starting at every place from the
 // block's last twelve to past its end, with escapes right before them and
 // the runs of text between of every length up to a block's; against the
 // rules written out literally.
 TEST(EscapeDecoding, SurrogatesAroundABlocksEndDecodeAsTheRulesSay) {
   const std::string around[] = {"\\uD83D\\uDE00", "\\uD83D", "\\uDE00", "\\uD83Dx\\uDE00", "\\uDE00\\uD83D",
-                                "\\uD83D\\uD83D\\uDE00", "\\uD83D\\u4E2D"};
+                                "\\uD83D\\uD83D\\uDE00", "\\uD83D\\u4E2D",
+                                // Not escapes, with a low surrogate's digits where its digits would be.
+                                "\\uD83D\\UDE00", "\\uD83DxuDE00"};
   for (const std::string& surrogates : around) {
     for (std::size_t before = 40; before <= 72; ++before) {
       for (std::size_t run : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{64}}) {
