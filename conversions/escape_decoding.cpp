@@ -28,6 +28,7 @@ constexpr std::array<signed char, 256> kHexValues = [] {
 
 bool IsHighSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDBFF; }
 bool IsLowSurrogate(char32_t value) { return value >= 0xDC00 && value <= 0xDFFF; }
+char32_t PairedCodePoint(char32_t high, char32_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
 
 // What a backslash begins, with the bytes from it on (`available` of them).
 struct Escape {
@@ -63,7 +64,7 @@ Escape MatchEscape(const unsigned char* bytes, std::size_t available, bool atEnd
       return {Escape::kUndecided};
     case Escape::kCharacter:
       if (IsLowSurrogate(low)) {
-        return {Escape::kCharacter, 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00), 2 * kEscapeLength};
+        return {Escape::kCharacter, PairedCodePoint(value, low), 2 * kEscapeLength};
       }
       [[fallthrough]];
     default:
@@ -145,8 +146,8 @@ inline char* CopyRun(const unsigned char* from, std::size_t length, char* out) {
 // all found at once by the block kernel, and `at` moves past what was
 // done (past the last escape, which may end beyond the block). Stops
 // before an escape of a surrogate in the block's last six places, whose
-// partner may come after it; does nothing with a block that holds other bytes, which the caller reads one
-// character at a time.
+// partner may come after it; does nothing with a block that holds other
+// bytes, which the caller reads one character at a time.
 char* EscapeDecoding::DecodeBlock(const unsigned char* bytes, std::size_t& at, char* out) const {
   const unsigned char* const block = bytes + at;
   std::uint16_t values[simd::kBlockBytes];
@@ -168,9 +169,7 @@ char* EscapeDecoding::DecodeBlock(const unsigned char* bytes, std::size_t& at, c
       }
       const char32_t low = values[after];
       if (IsHighSurrogate(value) && (escapes >> after & 1) != 0 && IsLowSurrogate(low)) {
-        const char32_t codePoint = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
-        out = to_ == TextEncoding::kUtf8 ? PutUtf8(codePoint, out)
-                                         : PutCharacter(codePoint, block + next, 2 * kEscapeLength, out);
+        out = PutCharacter(PairedCodePoint(value, low), block + next, 2 * kEscapeLength, out);
         escapes &= ~(std::uint64_t{1} << after);
         place = after + kEscapeLength;
       } else {
