@@ -7,5 +7,5 @@ set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-$(cd "$(dirname "$1")/.." && pwd)/wineprefix}
 . "$(dirname "$0")/wine-environment.sh"
 "$(dirname "$0")/make-wine-prefix.sh"
-keep_wine_server
+keep_wine_server_with_quiet_services
 exec wine "$@"

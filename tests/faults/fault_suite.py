@@ -216,6 +216,10 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
+    # What failed first: where output is cut to its two ends, the table's
+    # middle goes, not the reasons.
+    for failure in failures[:40]:
+        print("FAILED:", failure)
     width = max(len(path) for path, _ in table) + 2
     print(f"{'path':<{width}} {'what failed':<44} {'runs':>5} {'exact':>6} {'clean':>6} {'WRONG':>6}")
     runs = wrong = 0
