@@ -49,10 +49,15 @@ int CreateTemporary(const std::string& name, std::string& temporary, std::size_t
     std::snprintf(suffix, sizeof suffix, ".uescape-%lu-%u.tmp", GetCurrentProcessId(), attempt);
     temporary = name + suffix;
     const std::wstring wide = Utf16(temporary);
+    // Removed, from the moment it exists, whatever ends the run.
+    const RemovalPlace place = ReserveRemoval();
     const int descriptor = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    // Removed, from here on, whatever ends the run.
-    if (descriptor >= 0) removal = RemoveOnSignal(wide);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    if (descriptor >= 0) {
+      removal = ArmRemoval(place, wide);
+      return descriptor;
+    }
+    ForgetOnSignal(place);
+    if (errno != EEXIST) return descriptor;
   }
   return -1;
 }
@@ -83,11 +88,15 @@ constexpr int kStandardInput = STDIN_FILENO, kStandardOutput = STDOUT_FILENO, kS
 
 int CreateTemporary(const std::string& name, std::string& temporary, std::size_t& removal) {
   std::string pattern = name + ".uescape-XXXXXX";
+  // Removed, from the moment it exists, whatever ends the run (memory
+  // that another thread cannot have, or that the copy below cannot).
+  const RemovalPlace place = ReserveRemoval();
   const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) return -1;
-  // Removed, from here on, whatever ends the run (memory that cannot be
-  // had for the copy below among it).
-  removal = RemoveOnSignal(pattern);
+  if (descriptor < 0) {
+    ForgetOnSignal(place);
+    return -1;
+  }
+  removal = ArmRemoval(place, pattern);
   temporary = pattern;
   // The file gets the owner and mode the named file has, or a new file
   // would get. Only the superuser may give a file away: otherwise the

@@ -8,9 +8,8 @@
 #include <windows.h>
 
 #include <cwchar>
-
-#include "cli/utf16.h"
 #else
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -46,9 +45,34 @@ void Remove(const PathCharacter* path) {
 #endif
 }
 
+// A place taken for a file being made is armed or given back within
+// moments; this long is waited for it at most (a signal may come on the
+// very thread that holds it, which then never arms it).
+constexpr int kWaitsForAPlace = 2000;
+
+void WaitAMillisecond() {
+#ifdef _WIN32
+  Sleep(1);
+#else
+  const timespec millisecond{0, 1000000};
+  nanosleep(&millisecond, nullptr);
+#endif
+}
+
+void WaitForTheEnd() {
+  for (;;) {
+#ifdef _WIN32
+    Sleep(INFINITE);
+#else
+    pause();
+#endif
+  }
+}
+
 void RemovePending() {
   ending.store(1);
   for (Place& place : places) {
+    for (int wait = 0; place.state.load() == kTaken && wait < kWaitsForAPlace; ++wait) WaitAMillisecond();
     if (place.state.load() == kArmed) Remove(place.path);
   }
 }
@@ -70,39 +94,43 @@ void InstallHandlers() {
   (void)installed;
 }
 
-RemovalPlace Hold(const PathCharacter* path, std::size_t length) {
-  if (length == 0 || length >= sizeof places[0].path / sizeof(PathCharacter)) return kNoPlace;
+RemovalPlace Reserve() {
   InstallHandlers();
+  // The program is ending: this thread makes no file, and waits for the end.
+  if (ending.load()) WaitForTheEnd();
   for (std::size_t i = 0; i < kPlaces; ++i) {
     int expected = kFree;
-    if (!places[i].state.compare_exchange_strong(expected, kTaken)) continue;
-    std::memcpy(places[i].path, path, (length + 1) * sizeof(PathCharacter));
-    places[i].state.store(kArmed);
-    if (ending.load()) {
-      // Another thread is ending the program: this one waits for the end.
-      Remove(places[i].path);
-      for (;;) {
-#ifdef _WIN32
-        Sleep(INFINITE);
-#else
-        pause();
-#endif
-      }
-    }
-    return i;
+    if (places[i].state.compare_exchange_strong(expected, kTaken)) return i;
   }
   return kNoPlace;
+}
+
+RemovalPlace Arm(RemovalPlace place, const PathCharacter* path, std::size_t length) {
+  if (place >= kPlaces) return kNoPlace;
+  if (length == 0 || length >= sizeof places[0].path / sizeof(PathCharacter)) {
+    places[place].state.store(kFree);
+    return kNoPlace;
+  }
+  std::memcpy(places[place].path, path, (length + 1) * sizeof(PathCharacter));
+  places[place].state.store(kArmed);
+  if (ending.load()) {
+    // Another thread is ending the program: this one waits for the end.
+    Remove(places[place].path);
+    WaitForTheEnd();
+  }
+  return place;
 }
 
 }  // namespace
 
 void RemovePendingFilesNow() { RemovePending(); }
 
+RemovalPlace ReserveRemoval() { return Reserve(); }
+
 #ifdef _WIN32
-RemovalPlace RemoveOnSignal(const std::wstring& path) { return Hold(path.c_str(), path.size()); }
-RemovalPlace RemoveOnSignal(const std::string& path) { return path.empty() ? kNoPlace : RemoveOnSignal(Utf16(path)); }
+RemovalPlace ArmRemoval(RemovalPlace place, const std::wstring& path) { return Arm(place, path.c_str(), path.size()); }
 #else
-RemovalPlace RemoveOnSignal(const std::string& path) { return Hold(path.c_str(), path.size()); }
+RemovalPlace ArmRemoval(RemovalPlace place, const std::string& path) { return Arm(place, path.c_str(), path.size()); }
 #endif
 
 void ForgetOnSignal(RemovalPlace place) {

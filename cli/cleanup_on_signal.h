@@ -13,12 +13,19 @@ namespace uescape::cli {
 using RemovalPlace = std::size_t;
 inline constexpr RemovalPlace kNoPlace = static_cast<RemovalPlace>(-1);
 
-// Removes `path` if such a signal comes, until ForgetOnSignal. It
-// allocates nothing, but for the UTF-16 of a path on Windows, where the
-// wide form does not either.
-RemovalPlace RemoveOnSignal(const std::string& path);
+// A file is made in two steps, so that no moment is left in which it
+// exists and no ending knows of it: ReserveRemoval takes a place before
+// the file is made, ArmRemoval names the file once it is made and gives
+// back the place to forget it by (kNoPlace where the path is too long to
+// hold), and ForgetOnSignal gives a place back where the file was not
+// made. An ending that comes between the two waits for the place to be
+// armed or given back.
+// Neither allocates.
+RemovalPlace ReserveRemoval();
 #ifdef _WIN32
-RemovalPlace RemoveOnSignal(const std::wstring& path);
+RemovalPlace ArmRemoval(RemovalPlace place, const std::wstring& path);
+#else
+RemovalPlace ArmRemoval(RemovalPlace place, const std::string& path);
 #endif
 void ForgetOnSignal(RemovalPlace place);
 

@@ -17,7 +17,11 @@
  *                        out for good, two threads failing at once)
  *   UESCAPE_FAIL_MODE    eintr: every read and write fails with EINTR once
  *                        before it goes through; short: every read and
- *                        write moves at most half of what it is asked
+ *                        write moves at most half of what it is asked;
+ *                        end-while-making: once a temporary file is made
+ *                        (mkostemp), another thread runs out of memory
+ *                        (calls the new handler, which ends the run) while
+ *                        the call that made it has not yet returned
  *   UESCAPE_FAIL_COUNTS  a file where the counts are written at exit:
  *                        "NAME COUNT" a line
  */
@@ -47,7 +51,7 @@ static atomic_long io_calls;
 static int fail_call = -1;
 static long fail_at;
 static long fail_from;
-static int interrupt_io, shorten_io;
+static int interrupt_io, shorten_io, end_while_making;
 
 static void read_settings(void) {
   const char* call = getenv("UESCAPE_FAIL_CALL");
@@ -61,6 +65,7 @@ static void read_settings(void) {
   fail_from = from ? atol(from) : 0;
   interrupt_io = mode && strcmp(mode, "eintr") == 0;
   shorten_io = mode && strcmp(mode, "short") == 0;
+  end_while_making = mode && strcmp(mode, "end-while-making") == 0;
 }
 
 /* Counts the call; whether it is the one to fail. */
@@ -164,9 +169,25 @@ int rename(const char* from, const char* to) {
   if (fails(RENAME)) FAIL_WITH(RENAME, -1);
   return ((int (*)(const char*, const char*))next("rename"))(from, to);
 }
+typedef void (*NewHandler)(void);
+extern NewHandler _ZSt15get_new_handlerv(void);
+static void* run_out_of_memory(void* handler) {
+  ((NewHandler)handler)();
+  return NULL;
+}
 int mkostemp(char* pattern, int flags) {
   if (fails(MKOSTEMP)) FAIL_WITH(MKOSTEMP, -1);
-  return ((int (*)(char*, int))next("mkostemp"))(pattern, flags);
+  const int descriptor = ((int (*)(char*, int))next("mkostemp"))(pattern, flags);
+  const NewHandler handler = _ZSt15get_new_handlerv();
+  if (descriptor >= 0 && end_while_making && handler) {
+    /* The file exists; the run ends on another thread before the program
+     * hears of it. */
+    pthread_t thread;
+    ((int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*))next("pthread_create"))(
+        &thread, NULL, run_out_of_memory, (void*)handler);
+    usleep(300000);
+  }
+  return descriptor;
 }
 int mkostemp64(char* pattern, int flags) { return mkostemp(pattern, flags); }
 int fchmod(int descriptor, mode_t mode) {
@@ -240,8 +261,6 @@ void free(void* address) {
 /* C++'s operator new, which a sanitizer's runtime takes for itself (so
  * that it never reaches malloc): failed as the C++ runtime fails it, by
  * calling the new handler (std::get_new_handler) and trying once more. */
-typedef void (*NewHandler)(void);
-extern NewHandler _ZSt15get_new_handlerv(void);
 static void* new_through(const char* symbol, size_t size) {
   if (fails(NEW)) {
     const NewHandler handler = _ZSt15get_new_handlerv();

@@ -206,6 +206,14 @@ def main():
                     record(f"every read and write {'interrupted' if mode == 'eintr' else 'cut short'}", outcome)
                     if outcome[0] != 0:
                         failures.append(f"{path}, {mode}: must be exact, ended with {outcome[0]} {outcome[2]!r}")
+                if writes_target:
+                    # The run ended, by memory that another thread cannot
+                    # have, just as the temporary file has been made.
+                    outcome = run(folder, args, stdin, dict(preload, UESCAPE_FAIL_MODE="end-while-making"), old=old)
+                    verdict = judge(outcome, clean, writes_target, old)
+                    record("the run ended as its file is made", outcome)
+                    if verdict != "clean":
+                        failures.append(f"{path}, ended as its file is made: must end cleanly, {verdict}")
                 if not SANITIZED:
                     # From where the program starts at all, upward, a
                     # mebibyte at a time, past what every core needs.
