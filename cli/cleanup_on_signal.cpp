@@ -94,17 +94,6 @@ void InstallHandlers() {
   (void)installed;
 }
 
-RemovalPlace Reserve() {
-  InstallHandlers();
-  // The program is ending: this thread makes no file, and waits for the end.
-  if (ending.load()) WaitForTheEnd();
-  for (std::size_t i = 0; i < kPlaces; ++i) {
-    int expected = kFree;
-    if (places[i].state.compare_exchange_strong(expected, kTaken)) return i;
-  }
-  return kNoPlace;
-}
-
 RemovalPlace Arm(RemovalPlace place, const PathCharacter* path, std::size_t length) {
   if (place >= kPlaces) return kNoPlace;
   if (length == 0 || length >= sizeof places[0].path / sizeof(PathCharacter)) {
@@ -125,7 +114,16 @@ RemovalPlace Arm(RemovalPlace place, const PathCharacter* path, std::size_t leng
 
 void RemovePendingFilesNow() { RemovePending(); }
 
-RemovalPlace ReserveRemoval() { return Reserve(); }
+RemovalPlace ReserveRemoval() {
+  InstallHandlers();
+  // The program is ending: this thread makes no file, and waits for the end.
+  if (ending.load()) WaitForTheEnd();
+  for (std::size_t i = 0; i < kPlaces; ++i) {
+    int expected = kFree;
+    if (places[i].state.compare_exchange_strong(expected, kTaken)) return i;
+  }
+  return kNoPlace;
+}
 
 #ifdef _WIN32
 RemovalPlace ArmRemoval(RemovalPlace place, const std::wstring& path) { return Arm(place, path.c_str(), path.size()); }

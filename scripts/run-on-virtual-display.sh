@@ -27,10 +27,10 @@ wineserver -w 2>/dev/null || true
 "$(dirname "$0")/make-wine-prefix.sh"
 keep_wine_server
 
-# -noreset: the server keeps the root window's properties when a client
-# (xprop) disconnects.
+# The display keeps the root window's properties when a client (xprop)
+# disconnects (its server never resets).
 status=0
-"$(dirname "$0")/with-virtual-display.sh" "-noreset -screen 0 ${screen}x24" sh -c '
+"$(dirname "$0")/with-virtual-display.sh" "-screen 0 ${screen}x24" sh -c '
   if [ -n "$0" ]; then xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$0"; fi
   exec wine "$@"' "$work_area" "$@" || status=$?
 wineserver -k 2>/dev/null || true

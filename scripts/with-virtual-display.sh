@@ -19,11 +19,13 @@ for attempt in $(seq "$attempts"); do
   touch "$state/not-started"
   : >"$state/xvfb-run.log"
   status=0
-  # -noreset: an X server that resets when its last client leaves tells
-  # xvfb-run so with a signal, which can come while xvfb-run waits for its
-  # own cleanup; that wait then seems to fail, and xvfb-run ends with
-  # status 5 ("problem while cleaning up temporary directory") in place of
-  # the command's, its X server left running.
+  # -noreset, always: an X server that resets when its last client leaves
+  # tells xvfb-run so with a signal, which can come while xvfb-run waits
+  # for its own cleanup; that wait then seems to fail, and xvfb-run ends
+  # with status 5 ("problem while cleaning up temporary directory") in
+  # place of the command's, its X server left running. (A server that
+  # never resets also keeps what a client that has left set on the root
+  # window, such as a work area.)
   xvfb-run -a -e "$state/xvfb-run.log" -s "-noreset $xvfb_arguments" \
     sh -c 'rm -f "$0/not-started" && exec "$@"' "$state" "$@" || status=$?
   if [ ! -e "$state/not-started" ]; then

@@ -30,7 +30,7 @@ HWY_INLINE std::uint64_t BitsOf(D d, M mask) {
   if constexpr (sizeof(hn::TFromD<D>) == 1 && hn::MaxLanes(D()) == 16) {
     return static_cast<std::uint16_t>(wasm_i8x16_bitmask(mask.raw));
   }
-#elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+#elif HWY_TARGET == HWY_AVX3
   // A mask register holds the bits already.
   if constexpr (sizeof(hn::TFromD<D>) == 1 && hn::MaxLanes(D()) == 64) {
     return static_cast<std::uint64_t>(mask.raw);

@@ -178,8 +178,8 @@ static void* run_out_of_memory(void* handler) {
 int mkostemp(char* pattern, int flags) {
   if (fails(MKOSTEMP)) FAIL_WITH(MKOSTEMP, -1);
   const int descriptor = ((int (*)(char*, int))next("mkostemp"))(pattern, flags);
-  const NewHandler handler = _ZSt15get_new_handlerv();
-  if (descriptor >= 0 && end_while_making && handler) {
+  const NewHandler handler = end_while_making ? _ZSt15get_new_handlerv() : NULL;
+  if (descriptor >= 0 && handler) {
     /* The file exists; the run ends on another thread before the program
      * hears of it. */
     pthread_t thread;

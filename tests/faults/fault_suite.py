@@ -196,6 +196,7 @@ def main():
                         verdict if verdict in ("exact", "clean") else "WRONG"] += 1
                     if verdict not in ("exact", "clean"):
                         failures.append(f"{path}, {what}: {verdict}")
+                    return verdict
 
                 for call in CALLS:
                     for at in range(1, counts.get(call, 0) + 1):
@@ -210,10 +211,8 @@ def main():
                     # The run ended, by memory that another thread cannot
                     # have, just as the temporary file has been made.
                     outcome = run(folder, args, stdin, dict(preload, UESCAPE_FAIL_MODE="end-while-making"), old=old)
-                    verdict = judge(outcome, clean, writes_target, old)
-                    record("the run ended as its file is made", outcome)
-                    if verdict != "clean":
-                        failures.append(f"{path}, ended as its file is made: must end cleanly, {verdict}")
+                    if record("the run ended as its file is made", outcome) == "exact":
+                        failures.append(f"{path}, ended as its file is made: must end cleanly, ended exact")
                 if not SANITIZED:
                     # From where the program starts at all, upward, a
                     # mebibyte at a time, past what every core needs.
@@ -237,8 +236,6 @@ def main():
         wrong += outcomes["WRONG"]
         print(f"{path:<{width}} {what:<44} {total:5} {outcomes['exact']:6} {outcomes['clean']:6} "
               f"{outcomes['WRONG']:6}")
-    for failure in failures[:40]:
-        print("FAILED:", failure)
     if least:
         print(f"the program starts from {least} MiB of address space on")
     print(f"{runs - wrong} passed, {len(failures)} failed")

@@ -11,9 +11,9 @@
 set -euo pipefail
 if [ -z "${UESCAPE_ON_X_SERVER:-}" ]; then
   export UESCAPE_ON_X_SERVER=1
-  # -noreset: the server keeps the root window's work area when xprop,
-  # which sets it, disconnects.
-  exec "$(dirname "$0")/../../scripts/with-virtual-display.sh" "-noreset -screen 0 1920x1080x24" "$0" "$@"
+  # The display keeps the root window's work area when xprop, which sets
+  # it, disconnects (its server never resets).
+  exec "$(dirname "$0")/../../scripts/with-virtual-display.sh" "-screen 0 1920x1080x24" "$0" "$@"
 fi
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,100,1920,940
 program=$1 shot=$2
