@@ -4,6 +4,7 @@
 
 #include "win32/wide_text.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -97,12 +98,23 @@ std::unique_ptr<RunningProgram> RunningProgram::Start(const Options& options) {
   startup.cb = sizeof startup;
   std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
   std::wstring environment = EnvironmentBlock(options.environment);
-  if (!CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                      options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
-                      &startup, &program->process_)) {
-    return nullptr;
+  // Wine's process creation has, rarely, failed at once on a loaded machine
+  // with nothing wrong in the program; that is said and tried again, so the
+  // test goes on to what it checks. A program that cannot start fails all
+  // the same after the last try.
+  bool started = false;
+  for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+    started = CreateProcessW(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                             CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                             options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
+                             &startup, &program->process_);
+    if (!started) {
+      std::fprintf(stderr, "the program did not start (try %d of 3): CreateProcessW failed with error %lu\n",
+                   attempt, static_cast<unsigned long>(GetLastError()));
+      Sleep(500);
+    }
   }
+  if (!started) return nullptr;
   program->processId_ = program->process_.dwProcessId;
   if (options.waitForWindow) {
     WaitForInputIdle(program->process_.hProcess, 10000);
@@ -110,7 +122,10 @@ std::unique_ptr<RunningProgram> RunningProgram::Start(const Options& options) {
       program->window_ = FindTopWindow(program->processId_, kMainWindowClassName);
       return program->window_ != nullptr;
     });
-    if (!shown) return nullptr;
+    if (!shown) {
+      std::fprintf(stderr, "the program started but showed no window in 10 s\n");
+      return nullptr;
+    }
   }
   return program;
 }
