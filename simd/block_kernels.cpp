@@ -61,30 +61,88 @@ std::uint64_t BytesBetween(const unsigned char* block, unsigned char low, unsign
   return mask;
 }
 
+// The top bit of each lane, lane i in bit i.
+template <class D, class V>
+HWY_INLINE std::uint64_t TopBits(D, V x) {
+  const hn::RebindToSigned<D> signedBytes;
+  return BitsOf(signedBytes, hn::Lt(hn::BitCast(signedBytes, x), hn::Zero(signedBytes)));
+}
+
+// Most kinds of byte are told by their top four bits, which doubling the
+// bytes brings to the top in turn; their masks are put together from
+// those four once, for the whole block.
 Utf8BlockBytes ScanUtf8(const unsigned char* block) {
   const ByteTag d;
   const std::size_t lanes = hn::Lanes(d);
+  std::uint64_t bit7 = 0, bit6 = 0, bit5 = 0, bit4 = 0, c0OrC1 = 0;
   Utf8BlockBytes bytes{};
   for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
     const auto x = hn::LoadU(d, block + at);
-    bytes.high |= BitsOf(d, Between(d, x, 0x80, 0xFF)) << at;
-    bytes.continuations |= BitsOf(d, Between(d, x, 0x80, 0xBF)) << at;
-    bytes.twoByteLeads |= BitsOf(d, Between(d, x, 0xC2, 0xDF)) << at;
-    bytes.threeByteLeads |= BitsOf(d, Between(d, x, 0xE0, 0xEF)) << at;
+    const auto x2 = hn::Add(x, x);
+    const auto x4 = hn::Add(x2, x2);
+    bit7 |= TopBits(d, x) << at;
+    bit6 |= TopBits(d, x2) << at;
+    bit5 |= TopBits(d, x4) << at;
+    bit4 |= TopBits(d, hn::Add(x4, x4)) << at;
+    c0OrC1 |= BitsOf(d, hn::Eq(hn::And(x, hn::Set(d, 0xFE)), hn::Set(d, 0xC0))) << at;
     bytes.fourByteLeads |= BitsOf(d, Between(d, x, 0xF0, 0xF4)) << at;
-    bytes.otherHigh |= BitsOf(d, hn::Or(Between(d, x, 0xC0, 0xC1), Between(d, x, 0xF0, 0xFF))) << at;
     const auto checked = hn::Or(hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED))),
                                 hn::Or(hn::Eq(x, hn::Set(d, 0xF0)), hn::Eq(x, hn::Set(d, 0xF4))));
     bytes.checkedLeads |= BitsOf(d, checked) << at;
     bytes.carriageReturns |= BitsOf(d, hn::Eq(x, hn::Set(d, '\r'))) << at;
     bytes.lineFeeds |= BitsOf(d, hn::Eq(x, hn::Set(d, '\n'))) << at;
   }
+  bytes.high = bit7;                                              // 1xxxxxxx
+  bytes.continuations = bit7 & ~bit6;                             // 10xxxxxx
+  bytes.twoByteLeads = bit7 & bit6 & ~bit5 & ~c0OrC1;             // 110xxxxx but C0 and C1
+  bytes.threeByteLeads = bit7 & bit6 & bit5 & ~bit4;              // 1110xxxx
+  bytes.otherHigh = c0OrC1 | (bit7 & bit6 & bit5 & bit4);         // C0, C1, 1111xxxx
   return bytes;
 }
 
-// Each place's byte and the two after it, widened to 16-bit lanes, give
-// the code point of a sequence of one, two or three bytes at once.
+// Each place's byte and the two after it give the code point of a
+// sequence of one, two or three bytes at once. Where a vector holds 16
+// bytes, the code points' low and high bytes are worked out a byte a lane,
+// 16 places at a time, and interleaved into 16-bit code points in order;
+// wider vectors interleave within each 128-bit block only, so they widen
+// each place's bytes to 16-bit lanes first.
+#if HWY_TARGET != HWY_SCALAR
+template <class D8>
+HWY_INLINE void CodePointsOf16Places(D8 d, const unsigned char* at, std::uint16_t* codePoints) {
+  const hn::RebindToSigned<D8> signedBytes;
+  const hn::Repartition<std::uint16_t, D8> d16;
+  const auto lead = hn::LoadU(d, at);
+  const auto low6 = hn::Set(d, 0x3F);
+  const auto second = hn::And(hn::LoadU(d, at + 1), low6);
+  const auto third = hn::And(hn::LoadU(d, at + 2), low6);
+  // A three-byte sequence: 1110aaaa 10bbbbcc 10dddddd is aaaabbbb ccdddddd.
+  const auto threeLow = hn::Or(hn::ShiftLeft<6>(second), third);
+  const auto threeHigh = hn::Or(hn::ShiftLeft<4>(lead), hn::ShiftRight<2>(second));
+  // A two-byte sequence: 110aaabb 10cccccc is 00000aaa bbcccccc.
+  const auto twoLow = hn::Or(hn::ShiftLeft<6>(lead), second);
+  const auto twoHigh = hn::And(hn::ShiftRight<2>(lead), hn::Set(d, 0x07));
+  // As signed bytes, ASCII is not negative and E0 to FF are above -33;
+  // ASCII is chosen first, so the second test needs no upper bound.
+  const auto asSigned = hn::BitCast(signedBytes, lead);
+  const auto ascii = hn::RebindMask(d, hn::Gt(asSigned, hn::Set(signedBytes, -1)));
+  const auto three = hn::RebindMask(d, hn::Gt(asSigned, hn::Set(signedBytes, -33)));
+  const auto low = hn::IfThenElse(ascii, lead, hn::IfThenElse(three, threeLow, twoLow));
+  const auto high = hn::IfThenZeroElse(ascii, hn::IfThenElse(three, threeHigh, twoHigh));
+  hn::StoreU(hn::BitCast(d16, hn::InterleaveLower(d, low, high)), d16, codePoints);
+  hn::StoreU(hn::BitCast(d16, hn::InterleaveUpper(d, low, high)), d16, codePoints + hn::Lanes(d16));
+}
+#endif
+
 void CodePoints(const unsigned char* block, std::uint16_t codePoints[kBlockBytes]) {
+#if HWY_TARGET != HWY_SCALAR
+  if constexpr (hn::MaxLanes(ByteTag()) == 16) {
+    const ByteTag d;
+    for (std::size_t place = 0; place < kBlockBytes; place += 16) {
+      CodePointsOf16Places(d, block + place, codePoints + place);
+    }
+    return;
+  }
+#endif
   const hn::CappedTag<std::uint16_t, kBlockBytes> d;
   const hn::Rebind<std::uint8_t, decltype(d)> bytesOf;
   const std::size_t lanes = hn::Lanes(d);

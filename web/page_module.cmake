@@ -66,6 +66,7 @@ if(UESCAPE_GTEST_SOURCE_DIR)
   add_executable(conversion_tests_wasm
     ${conversion_tests}/escape_decoding_test.cpp
     ${conversion_tests}/own_escapes_test.cpp
+    ${conversion_tests}/utf8_blocks_test.cpp
     ${conversion_tests}/window_escapes_from_utf8_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/byte_strings.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/exceptions_abort.cpp
