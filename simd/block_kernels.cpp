@@ -176,6 +176,32 @@ EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[k
   const ByteTag d;
   const std::size_t lanes = hn::Lanes(d);
   EscapeBlockBytes bytes{};
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+  // On 16-byte vectors, each value's high byte (the first two digits) and
+  // low byte (the last two) a byte a lane, interleaved in order, as the
+  // code points are (not in the portable target, whose vectors are loops
+  // of plain C++ that do better the other way).
+  if constexpr (hn::MaxLanes(ByteTag()) == 16) {
+    const hn::Repartition<std::uint16_t, ByteTag> d16;
+    for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
+      const auto x = hn::LoadU(d, block + at);
+      auto escape = hn::And(hn::Eq(x, hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, block + at + 1), hn::Set(d, 'u')));
+      hn::Mask<ByteTag> isHex[4];
+      const auto first = HexValues(d, hn::LoadU(d, block + at + 2), isHex[0]);
+      const auto second = HexValues(d, hn::LoadU(d, block + at + 3), isHex[1]);
+      const auto third = HexValues(d, hn::LoadU(d, block + at + 4), isHex[2]);
+      const auto fourth = HexValues(d, hn::LoadU(d, block + at + 5), isHex[3]);
+      escape = hn::And(hn::And(escape, hn::And(isHex[0], isHex[1])), hn::And(isHex[2], isHex[3]));
+      bytes.escapes |= BitsOf(d, escape) << at;
+      bytes.high |= TopBits(d, x) << at;
+      const auto high = hn::Or(hn::ShiftLeft<4>(first), second);
+      const auto low = hn::Or(hn::ShiftLeft<4>(third), fourth);
+      hn::StoreU(hn::BitCast(d16, hn::InterleaveLower(d, low, high)), d16, values + at);
+      hn::StoreU(hn::BitCast(d16, hn::InterleaveUpper(d, low, high)), d16, values + at + hn::Lanes(d16));
+    }
+    return bytes;
+  }
+#endif
   // The digits' values at each place, the first digit's to the last's.
   HWY_ALIGN std::uint8_t digits[4][kBlockBytes];
   for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
