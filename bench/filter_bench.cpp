@@ -140,11 +140,20 @@ Run Best(int tries, const std::vector<std::string>& command, const std::string& 
   return best;
 }
 
-void Row(const char* what, const char* cores, double bytes, double seconds, double bare, long peakKilobytes) {
+// memcpy's rate on the code page 936 text, for the last column but one.
+double memcpyRate = 0;
+
+// A row of the filter's table; an all-cores row gives its multiple of the
+// one-thread run's rate (`oneThreadSeconds`) too.
+void Row(const char* what, const char* cores, double bytes, double seconds, double bare, long peakKilobytes,
+         double oneThreadSeconds = 0) {
   const double rate = bytes / seconds / 1e6;
   char peak[32] = "";
   if (peakKilobytes > 0) std::snprintf(peak, sizeof peak, "%.1f MiB", peakKilobytes / 1024.0);
-  std::printf("| %-48s | %5s | %9.1f | %6.2f | %9s |\n", what, cores, rate, rate / bare, peak);
+  char ofOne[32] = "";
+  if (oneThreadSeconds > 0) std::snprintf(ofOne, sizeof ofOne, "%.2f", oneThreadSeconds / seconds);
+  std::printf("| %-48s | %5s | %9.1f | %6.2f | %8.3f | %10s | %9s |\n", what, cores, rate, rate / bare,
+              rate / memcpyRate, ofOne, peak);
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
@@ -191,8 +200,8 @@ void LibraryRows(const std::string& utf8, double bareRate, double filterSeconds)
     }
     const std::string one = std::string("libuescape one call, ") + kind + " escapes (mixed)";
     Row(one.c_str(), "1", bytes, best, bareRate, 0);
-    std::printf("|   %-46s |       | %9s | %6.2f | %9s |\n", "(as a multiple of the filter's --threads 1)", "",
-                bytes / best / 1e6 / filterRate, "");
+    std::printf("|   %-46s |       | %9s | %6.2f | %8s | %10s | %9s |\n", "(as a multiple of the filter's --threads 1)", "",
+                bytes / best / 1e6 / filterRate, "", "", "");
     std::vector<char> buffer(1 << 20);
     best = 1e30;
     for (int i = 0; i < 5; ++i) {
@@ -486,23 +495,38 @@ int main(int argc, char** argv) {
     bare = std::min(bare, Seconds(start));
   }
   const double bareRate = bytes / bare / 1e6;
+  {
+    std::vector<char> copy(text.size());
+    double best = 1e30;
+    for (int i = 0; i < 5; ++i) {
+      const Clock::time_point start = Clock::now();
+      std::memcpy(copy.data(), text.data(), text.size());
+      best = std::min(best, Seconds(start));
+    }
+    memcpyRate = bytes / best / 1e6;
+  }
   std::printf("256 MiB of mixed GBK text (%zu MB of escapes), %u cores; rates are MB/s of input\n\n",
               written / 1000000, cores);
-  std::printf("| %-48s | %5s | %9s | %6s | %9s |\n", "converter", "cores", "MB/s", "× bare", "peak RSS");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(), std::string(7, '-').c_str(),
-              std::string(11, '-').c_str(), std::string(8, '-').c_str(), std::string(11, '-').c_str());
+  std::printf("| %-48s | %5s | %9s | %6s | %8s | %10s | %9s |\n", "converter", "cores", "MB/s", "× bare",
+              "× memcpy", "× 1 thread", "peak RSS");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(), std::string(7, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(8, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(11, '-').c_str());
   Row("bare lookup loop, in memory", "1", bytes, bare, bareRate, 0);
 
-  Row("uescape-cli -f gbk FILE", allCores.c_str(), bytes, filterAll.seconds, bareRate, filterAll.peakKilobytes);
+  Row("uescape-cli -f gbk FILE", allCores.c_str(), bytes, filterAll.seconds, bareRate, filterAll.peakKilobytes,
+      filterOne.seconds);
   Row("uescape-cli -f gbk --threads 1 FILE", "1", bytes, filterOne.seconds, bareRate, filterOne.peakKilobytes);
-  Row("uescape-cli -f gbk < FILE", allCores.c_str(), bytes, filterPipe.seconds, bareRate, filterPipe.peakKilobytes);
+  Row("uescape-cli -f gbk < FILE", allCores.c_str(), bytes, filterPipe.seconds, bareRate, filterPipe.peakKilobytes,
+      filterOne.seconds);
   // UTF-8, rated by its own bytes.
   for (int form = 0; form < 3; ++form) {
     const double utf8Bytes = static_cast<double>(std::filesystem::file_size(utf8Forms[form].file));
     const std::string one = std::string("uescape-cli --threads 1 FILE, ") + utf8Forms[form].what + " UTF-8";
     const std::string all = std::string("uescape-cli FILE, ") + utf8Forms[form].what + " UTF-8";
     Row(one.c_str(), "1", utf8Bytes, utf8One[form].seconds, bareRate, utf8One[form].peakKilobytes);
-    Row(all.c_str(), allCores.c_str(), utf8Bytes, utf8All[form].seconds, bareRate, utf8All[form].peakKilobytes);
+    Row(all.c_str(), allCores.c_str(), utf8Bytes, utf8All[form].seconds, bareRate, utf8All[form].peakKilobytes,
+        utf8One[form].seconds);
     if (form == 0) {
       // The conversion alone, in pieces of a quarter of a megabyte as the
       // filter's, into one buffer that stays in the caches.
@@ -521,8 +545,6 @@ int main(int argc, char** argv) {
       }
       Row("UTF-8 to escapes in one pass, in memory (mixed)", "1", utf8Bytes, best, bareRate, 0);
       LibraryRows(utf8, bareRate, utf8One[form].seconds);
-      SimdTargetRows(utf8, text, bareRate);
-      NoCliffRows(utf8);
     }
   }
 
@@ -558,7 +580,8 @@ int main(int argc, char** argv) {
     const std::string one = std::string("uescape-cli --escapes=own --threads 1, ") + utf8Forms[form].what;
     const std::string all = std::string("uescape-cli --escapes=own FILE, ") + utf8Forms[form].what;
     Row(one.c_str(), "1", utf8Bytes, ownOne[form].seconds, bareRate, ownOne[form].peakKilobytes);
-    Row(all.c_str(), allCores.c_str(), utf8Bytes, ownAll[form].seconds, bareRate, ownAll[form].peakKilobytes);
+    Row(all.c_str(), allCores.c_str(), utf8Bytes, ownAll[form].seconds, bareRate, ownAll[form].peakKilobytes,
+        ownOne[form].seconds);
   }
   {
     const std::string ownSample = folder + "/mixed-16MiB.utf8";
@@ -587,7 +610,7 @@ int main(int argc, char** argv) {
   Row("uescape-cli -d --threads 1 FILE, 256 MiB escapes", "1", escapeBytes, decodeOne.seconds, bareRate,
       decodeOne.peakKilobytes);
   Row("uescape-cli -d FILE, 256 MiB of escapes", allCores.c_str(), escapeBytes, decodeAll.seconds, bareRate,
-      decodeAll.peakKilobytes);
+      decodeAll.peakKilobytes, decodeOne.seconds);
   // Whole lines: Python's unicode_escape refuses a backslash at the end.
   std::string lines = ReadStart(escapesFile, kToolSampleBytes);
   lines.resize(lines.rfind('\n') + 1);
@@ -605,6 +628,11 @@ int main(int argc, char** argv) {
   }
   std::remove(escapesFile.c_str());
   std::remove(escapesSample.c_str());
+
+  // After the filter's table, each conversion in memory under each target.
+  const std::string mixedUtf8 = ReadFile(utf8Forms[0].file);
+  SimdTargetRows(mixedUtf8, text, bareRate);
+  NoCliffRows(mixedUtf8);
 
   std::remove(gbkFile.c_str());
   for (const Utf8Form& form : utf8Forms) std::remove(form.file.c_str());

@@ -58,7 +58,8 @@ class Pipeline {
     for (;;) {
       std::uint64_t turn;
       {
-        std::lock_guard lock(reading_);
+        std::unique_lock lock(reading_, std::defer_lock);
+        LockSoon(lock);
         if (readAll_ || !reader_.Next(piece)) {
           readAll_ = true;
           return;
@@ -71,6 +72,18 @@ class Pipeline {
       written_.store(turn + 1, std::memory_order_release);
       std::lock_guard lock(writing_);
       if (waiting_ > 0) turnDone_.notify_all();
+    }
+  }
+
+  // Another thread is reading its piece, as a rule, which takes a moment:
+  // the lock is tried for that long before this thread sleeps on it.
+  static void LockSoon(std::unique_lock<std::mutex>& lock) {
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    while (!lock.try_lock()) {
+      if (std::chrono::steady_clock::now() > spinUntil) {
+        lock.lock();
+        return;
+      }
     }
   }
 
