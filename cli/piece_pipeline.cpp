@@ -31,6 +31,11 @@ class Pipeline {
  public:
   Pipeline(const Options& options, const std::vector<std::string>& names, unsigned threads)
       : threads_(threads),
+        // Waiting by trying again serves only where each thread has a core
+        // of its own; with more threads than cores it would keep from
+        // running the very thread it waits for.
+        spin_(threads <= std::thread::hardware_concurrency() ? std::chrono::microseconds(200)
+                                                             : std::chrono::microseconds(0)),
         reader_(names, options.mode.from(), kPieceBytes, true, options.mode.writes() == Writes::kDecodedText) {}
 
   int Run(Writer& writer) {
@@ -70,15 +75,18 @@ class Pipeline {
       WaitForTurn(turn);
       writer.Deliver(piece);
       written_.store(turn + 1, std::memory_order_release);
+      // Only the thread whose turn it now is, if it sleeps, is woken.
       std::lock_guard lock(writing_);
-      if (waiting_ > 0) turnDone_.notify_all();
+      for (Sleeper* sleeper : sleepers_) {
+        if (sleeper->turn == turn + 1) sleeper->woken.notify_one();
+      }
     }
   }
 
   // Another thread is reading its piece, as a rule, which takes a moment:
   // the lock is tried for that long before this thread sleeps on it.
-  static void LockSoon(std::unique_lock<std::mutex>& lock) {
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  void LockSoon(std::unique_lock<std::mutex>& lock) const {
+    const auto spinUntil = std::chrono::steady_clock::now() + spin_;
     while (!lock.try_lock()) {
       if (std::chrono::steady_clock::now() > spinUntil) {
         lock.lock();
@@ -91,27 +99,33 @@ class Pipeline {
   // short wait that sleeps only when it turns out long (a sleeping thread
   // is woken through the system, which costs more than the write).
   void WaitForTurn(std::uint64_t turn) {
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    const auto spinUntil = std::chrono::steady_clock::now() + spin_;
     while (written_.load(std::memory_order_acquire) != turn) {
       if (std::chrono::steady_clock::now() > spinUntil) {
         std::unique_lock lock(writing_);
-        ++waiting_;
-        turnDone_.wait(lock, [&] { return written_.load(std::memory_order_acquire) == turn; });
-        --waiting_;
+        Sleeper sleeper{turn, {}};
+        sleepers_.push_back(&sleeper);
+        sleeper.woken.wait(lock, [&] { return written_.load(std::memory_order_acquire) == turn; });
+        sleepers_.erase(std::find(sleepers_.begin(), sleepers_.end(), &sleeper));
         return;
       }
     }
   }
 
   unsigned threads_;
+  std::chrono::microseconds spin_;  // how long a turn is tried before a thread sleeps
   std::mutex reading_;
   TextReader reader_;
   std::uint64_t readCount_ = 0;
   bool readAll_ = false;
+  // A thread asleep until the pieces before its own are written.
+  struct Sleeper {
+    std::uint64_t turn;
+    std::condition_variable woken;
+  };
   std::mutex writing_;
-  std::condition_variable turnDone_;  // a piece was written
   std::atomic<std::uint64_t> written_ = 0;  // pieces written
-  unsigned waiting_ = 0;                    // threads asleep for their turn
+  std::vector<Sleeper*> sleepers_;          // under writing_
 };
 
 }  // namespace
