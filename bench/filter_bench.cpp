@@ -140,8 +140,20 @@ Run Best(int tries, const std::vector<std::string>& command, const std::string& 
   return best;
 }
 
-// memcpy's rate on the code page 936 text, for the last column but one.
+// memcpy's rate on the code page 936 text, for the filter's table.
 double memcpyRate = 0;
+
+// MB/s of memcpy of `text` into memory already touched, the best of five.
+double MemcpyRate(const std::string& text) {
+  std::vector<char> copy(text.size(), 1);
+  double best = 1e30;
+  for (int i = 0; i < 5; ++i) {
+    const Clock::time_point start = Clock::now();
+    std::memcpy(copy.data(), text.data(), text.size());
+    best = std::min(best, Seconds(start));
+  }
+  return static_cast<double>(text.size()) / best / 1e6;
+}
 
 // A row of the filter's table; an all-cores row gives its multiple of the
 // one-thread run's rate (`oneThreadSeconds`) too.
@@ -271,14 +283,7 @@ void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bare
   const std::vector<std::string_view> targets = uescape::simd::AvailableTargets();
   const std::string inUse(uescape::simd::ChosenTarget());
 
-  std::vector<char> copy(gbk.size());
-  double memcpySeconds = 1e30;
-  for (int i = 0; i < 5; ++i) {
-    const Clock::time_point start = Clock::now();
-    std::memcpy(copy.data(), gbk.data(), gbk.size());
-    memcpySeconds = std::min(memcpySeconds, Seconds(start));
-  }
-  const double memcpyRate = static_cast<double>(gbk.size()) / memcpySeconds / 1e6;
+  const double copyRate = MemcpyRate(gbk);
 
   std::printf("\nEach conversion under each SIMD target, one thread, in memory: MB/s of input (× bare loop)\n\n");
   std::printf("| %-36s |", "conversion");
@@ -303,8 +308,8 @@ void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bare
     std::printf("\n");
   }
   uescape::simd::UseTarget(inUse);
-  std::printf("| %-36s | %8.1f (%5.2f×) | (any target)\n", "memcpy of the code page 936 text", memcpyRate,
-              memcpyRate / bareRate);
+  std::printf("| %-36s | %8.1f (%5.2f×) | (any target)\n", "memcpy of the code page 936 text", copyRate,
+              copyRate / bareRate);
   std::printf("| %-36s | %8.1f (%5.2f×) |\n", "bare lookup loop", bareRate, 1.0);
 }
 
@@ -495,16 +500,7 @@ int main(int argc, char** argv) {
     bare = std::min(bare, Seconds(start));
   }
   const double bareRate = bytes / bare / 1e6;
-  {
-    std::vector<char> copy(text.size());
-    double best = 1e30;
-    for (int i = 0; i < 5; ++i) {
-      const Clock::time_point start = Clock::now();
-      std::memcpy(copy.data(), text.data(), text.size());
-      best = std::min(best, Seconds(start));
-    }
-    memcpyRate = bytes / best / 1e6;
-  }
+  memcpyRate = MemcpyRate(text);
   std::printf("256 MiB of mixed GBK text (%zu MB of escapes), %u cores; rates are MB/s of input\n\n",
               written / 1000000, cores);
   std::printf("| %-48s | %5s | %9s | %6s | %8s | %10s | %9s |\n", "converter", "cores", "MB/s", "× bare",
