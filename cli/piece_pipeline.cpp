@@ -86,30 +86,30 @@ class Pipeline {
   // Another thread is reading its piece, as a rule, which takes a moment:
   // the lock is tried for that long before this thread sleeps on it.
   void LockSoon(std::unique_lock<std::mutex>& lock) const {
+    if (!TriedForAMoment([&] { return lock.try_lock(); })) lock.lock();
+  }
+
+  // Whether `done` came true within the time a turn is tried for.
+  template <class Done>
+  bool TriedForAMoment(Done done) const {
     const auto spinUntil = std::chrono::steady_clock::now() + spin_;
-    while (!lock.try_lock()) {
-      if (std::chrono::steady_clock::now() > spinUntil) {
-        lock.lock();
-        return;
-      }
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > spinUntil) return false;
     }
+    return true;
   }
 
   // The piece before is being written, as a rule, or nearly converted: a
   // short wait that sleeps only when it turns out long (a sleeping thread
   // is woken through the system, which costs more than the write).
   void WaitForTurn(std::uint64_t turn) {
-    const auto spinUntil = std::chrono::steady_clock::now() + spin_;
-    while (written_.load(std::memory_order_acquire) != turn) {
-      if (std::chrono::steady_clock::now() > spinUntil) {
-        std::unique_lock lock(writing_);
-        Sleeper sleeper{turn, {}};
-        sleepers_.push_back(&sleeper);
-        sleeper.woken.wait(lock, [&] { return written_.load(std::memory_order_acquire) == turn; });
-        sleepers_.erase(std::find(sleepers_.begin(), sleepers_.end(), &sleeper));
-        return;
-      }
-    }
+    const auto myTurn = [&] { return written_.load(std::memory_order_acquire) == turn; };
+    if (TriedForAMoment(myTurn)) return;
+    std::unique_lock lock(writing_);
+    Sleeper sleeper{turn, {}};
+    sleepers_.push_back(&sleeper);
+    sleeper.woken.wait(lock, myTurn);
+    sleepers_.erase(std::find(sleepers_.begin(), sleepers_.end(), &sleeper));
   }
 
   unsigned threads_;

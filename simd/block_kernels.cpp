@@ -172,6 +172,19 @@ HWY_INLINE V HexValues(D d, V x, hn::Mask<D>& isHex) {
   return hn::IfThenElse(isDigit, digit, hn::Add(letter, hn::Set(d, 10)));
 }
 
+// Where an escape starts among the lanes at `at`, with the values of the
+// four digits after each lane (whatever its bytes).
+template <class D, class V>
+HWY_INLINE hn::Mask<D> EscapeDigits(D d, const unsigned char* at, V& first, V& second, V& third, V& fourth) {
+  hn::Mask<D> isHex[4];
+  first = HexValues(d, hn::LoadU(d, at + 2), isHex[0]);
+  second = HexValues(d, hn::LoadU(d, at + 3), isHex[1]);
+  third = HexValues(d, hn::LoadU(d, at + 4), isHex[2]);
+  fourth = HexValues(d, hn::LoadU(d, at + 5), isHex[3]);
+  const auto backslashU = hn::And(hn::Eq(hn::LoadU(d, at), hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, at + 1), hn::Set(d, 'u')));
+  return hn::And(hn::And(backslashU, hn::And(isHex[0], isHex[1])), hn::And(isHex[2], isHex[3]));
+}
+
 EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[kBlockBytes]) {
   const ByteTag d;
   const std::size_t lanes = hn::Lanes(d);
@@ -184,16 +197,9 @@ EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[k
   if constexpr (hn::MaxLanes(ByteTag()) == 16) {
     const hn::Repartition<std::uint16_t, ByteTag> d16;
     for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
-      const auto x = hn::LoadU(d, block + at);
-      auto escape = hn::And(hn::Eq(x, hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, block + at + 1), hn::Set(d, 'u')));
-      hn::Mask<ByteTag> isHex[4];
-      const auto first = HexValues(d, hn::LoadU(d, block + at + 2), isHex[0]);
-      const auto second = HexValues(d, hn::LoadU(d, block + at + 3), isHex[1]);
-      const auto third = HexValues(d, hn::LoadU(d, block + at + 4), isHex[2]);
-      const auto fourth = HexValues(d, hn::LoadU(d, block + at + 5), isHex[3]);
-      escape = hn::And(hn::And(escape, hn::And(isHex[0], isHex[1])), hn::And(isHex[2], isHex[3]));
-      bytes.escapes |= BitsOf(d, escape) << at;
-      bytes.high |= TopBits(d, x) << at;
+      hn::Vec<ByteTag> first, second, third, fourth;
+      bytes.escapes |= BitsOf(d, EscapeDigits(d, block + at, first, second, third, fourth)) << at;
+      bytes.high |= TopBits(d, hn::LoadU(d, block + at)) << at;
       const auto high = hn::Or(hn::ShiftLeft<4>(first), second);
       const auto low = hn::Or(hn::ShiftLeft<4>(third), fourth);
       hn::StoreU(hn::BitCast(d16, hn::InterleaveLower(d, low, high)), d16, values + at);
@@ -205,15 +211,13 @@ EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[k
   // The digits' values at each place, the first digit's to the last's.
   HWY_ALIGN std::uint8_t digits[4][kBlockBytes];
   for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
-    const auto x = hn::LoadU(d, block + at);
-    auto escape = hn::And(hn::Eq(x, hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, block + at + 1), hn::Set(d, 'u')));
-    for (std::size_t i = 0; i < 4; ++i) {
-      hn::Mask<ByteTag> isHex;
-      hn::Store(HexValues(d, hn::LoadU(d, block + at + 2 + i), isHex), d, digits[i] + at);
-      escape = hn::And(escape, isHex);
-    }
-    bytes.escapes |= BitsOf(d, escape) << at;
-    bytes.high |= BitsOf(d, Between(d, x, 0x80, 0xFF)) << at;
+    hn::Vec<ByteTag> first, second, third, fourth;
+    bytes.escapes |= BitsOf(d, EscapeDigits(d, block + at, first, second, third, fourth)) << at;
+    bytes.high |= TopBits(d, hn::LoadU(d, block + at)) << at;
+    hn::Store(first, d, digits[0] + at);
+    hn::Store(second, d, digits[1] + at);
+    hn::Store(third, d, digits[2] + at);
+    hn::Store(fourth, d, digits[3] + at);
   }
   const hn::CappedTag<std::uint16_t, kBlockBytes> d16;
   const hn::Rebind<std::uint8_t, decltype(d16)> bytesOf;
