@@ -190,20 +190,42 @@ EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[k
   const std::size_t lanes = hn::Lanes(d);
   EscapeBlockBytes bytes{};
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
-  // On 16-byte vectors, each value's high byte (the first two digits) and
-  // low byte (the last two) a byte a lane, interleaved in order, as the
-  // code points are (not in the portable target, whose vectors are loops
-  // of plain C++ that do better the other way).
+  // On 16-byte vectors, each byte's value as a digit is worked out once,
+  // and the four digits after each place are the values shifted along
+  // (from the next 16 bytes' too); each value's high byte (the first two
+  // digits) and low byte (the last two) are made a byte a lane and
+  // interleaved in order, as the code points are. (Not in the portable
+  // target, whose vectors are loops of plain C++ that do better the
+  // other way.)
   if constexpr (hn::MaxLanes(ByteTag()) == 16) {
     const hn::Repartition<std::uint16_t, ByteTag> d16;
+    // A digit's value, or a value with its top bit set.
+    auto digits = [&](const unsigned char* at) {
+      hn::Mask<ByteTag> isHex;
+      const auto values = HexValues(d, hn::LoadU(d, at), isHex);
+      return hn::Or(values, hn::AndNot(hn::VecFromMask(d, isHex), hn::Set(d, 0x80)));
+    };
+    hn::Vec<ByteTag> here = digits(block);
     for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
-      hn::Vec<ByteTag> first, second, third, fourth;
-      bytes.escapes |= BitsOf(d, EscapeDigits(d, block + at, first, second, third, fourth)) << at;
-      bytes.high |= TopBits(d, hn::LoadU(d, block + at)) << at;
+      // After the block, only the five bytes it may read: the 16 that end
+      // with them, moved down to the front.
+      const hn::Vec<ByteTag> next = at + lanes < kBlockBytes
+                                        ? digits(block + at + lanes)
+                                        : hn::ShiftRightBytes<11>(d, digits(block + kBlockBytes + 5 - lanes));
+      const auto first = hn::CombineShiftRightBytes<2>(d, next, here);
+      const auto second = hn::CombineShiftRightBytes<3>(d, next, here);
+      const auto third = hn::CombineShiftRightBytes<4>(d, next, here);
+      const auto fourth = hn::CombineShiftRightBytes<5>(d, next, here);
+      const auto bytesHere = hn::LoadU(d, block + at);
+      const auto backslashU = hn::And(hn::Eq(bytesHere, hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, block + at + 1), hn::Set(d, 'u')));
+      const std::uint64_t notDigits = TopBits(d, hn::Or(hn::Or(first, second), hn::Or(third, fourth)));
+      bytes.escapes |= (BitsOf(d, backslashU) & ~notDigits) << at;
+      bytes.high |= TopBits(d, bytesHere) << at;
       const auto high = hn::Or(hn::ShiftLeft<4>(first), second);
       const auto low = hn::Or(hn::ShiftLeft<4>(third), fourth);
       hn::StoreU(hn::BitCast(d16, hn::InterleaveLower(d, low, high)), d16, values + at);
       hn::StoreU(hn::BitCast(d16, hn::InterleaveUpper(d, low, high)), d16, values + at + hn::Lanes(d16));
+      here = next;
     }
     return bytes;
   }
