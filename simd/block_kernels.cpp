@@ -61,29 +61,55 @@ std::uint64_t BytesBetween(const unsigned char* block, unsigned char low, unsign
   return mask;
 }
 
-// The top bit of each lane, lane i in bit i.
+// The top bit of each lane, lane i in bit i. (WebAssembly's instruction
+// takes them from the bytes themselves; through a comparison, the
+// compiler makes an arithmetic shift of them first, which is five
+// instructions on x86.)
 template <class D, class V>
 HWY_INLINE std::uint64_t TopBits(D, V x) {
+#if HWY_TARGET == HWY_WASM
+  if constexpr (hn::MaxLanes(D()) == 16) return static_cast<std::uint16_t>(wasm_i8x16_bitmask(x.raw));
+#endif
   const hn::RebindToSigned<D> signedBytes;
   return BitsOf(signedBytes, hn::Lt(hn::BitCast(signedBytes, x), hn::Zero(signedBytes)));
 }
 
-// Most kinds of byte are told by their top four bits, which doubling the
-// bytes brings to the top in turn; their masks are put together from
-// those four once, for the whole block.
-Utf8BlockBytes ScanUtf8(const unsigned char* block) {
+// Adds the top four bits of the bytes `x` of the lanes at `at` to their
+// masks. Shifting 16-bit lanes brings each byte's lower bits to its top
+// as well as shifting bytes would, and needs no mask (which WebAssembly's
+// byte shifts do, made again for each on x86).
+template <class D, class V>
+HWY_INLINE void AddTopFourBits(D d, V x, std::size_t at, std::uint64_t& bit7, std::uint64_t& bit6,
+                               std::uint64_t& bit5, std::uint64_t& bit4) {
+  bit7 |= TopBits(d, x) << at;
+#if HWY_TARGET == HWY_SCALAR
+  // One byte a vector: doubling it does the same.
+  const V x2 = hn::Add(x, x);
+  const V x4 = hn::Add(x2, x2);
+  bit6 |= TopBits(d, x2) << at;
+  bit5 |= TopBits(d, x4) << at;
+  bit4 |= TopBits(d, hn::Add(x4, x4)) << at;
+#else
+  const hn::Repartition<std::uint16_t, D> d16;
+  const auto pairs = hn::BitCast(d16, x);
+  bit6 |= TopBits(d, hn::BitCast(d, hn::ShiftLeft<1>(pairs))) << at;
+  bit5 |= TopBits(d, hn::BitCast(d, hn::ShiftLeft<2>(pairs))) << at;
+  bit4 |= TopBits(d, hn::BitCast(d, hn::ShiftLeft<3>(pairs))) << at;
+#endif
+}
+
+// Most kinds of byte are told by their top four bits; their masks are put together from
+// those four once, for the whole block. The bytes of the other kinds (C0,
+// C1, E0, ED and F0 to FF) are rare in text, so a block is first only
+// asked whether it has any; one that has is scanned again in full.
+Utf8BlockBytes ScanUtf8WithRareBytes(const unsigned char* block) {
   const ByteTag d;
   const std::size_t lanes = hn::Lanes(d);
   std::uint64_t bit7 = 0, bit6 = 0, bit5 = 0, bit4 = 0, c0OrC1 = 0;
   Utf8BlockBytes bytes{};
   for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
     const auto x = hn::LoadU(d, block + at);
-    const auto x2 = hn::Add(x, x);
-    const auto x4 = hn::Add(x2, x2);
-    bit7 |= TopBits(d, x) << at;
-    bit6 |= TopBits(d, x2) << at;
-    bit5 |= TopBits(d, x4) << at;
-    bit4 |= TopBits(d, hn::Add(x4, x4)) << at;
+    AddTopFourBits(d, x, at, bit7, bit6, bit5, bit4);
     c0OrC1 |= BitsOf(d, hn::Eq(hn::And(x, hn::Set(d, 0xFE)), hn::Set(d, 0xC0))) << at;
     bytes.fourByteLeads |= BitsOf(d, Between(d, x, 0xF0, 0xF4)) << at;
     const auto checked = hn::Or(hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED))),
@@ -97,6 +123,32 @@ Utf8BlockBytes ScanUtf8(const unsigned char* block) {
   bytes.twoByteLeads = bit7 & bit6 & ~bit5 & ~c0OrC1;             // 110xxxxx but C0 and C1
   bytes.threeByteLeads = bit7 & bit6 & bit5 & ~bit4;              // 1110xxxx
   bytes.otherHigh = c0OrC1 | (bit7 & bit6 & bit5 & bit4);         // C0, C1, 1111xxxx
+  return bytes;
+}
+
+Utf8BlockBytes ScanUtf8(const unsigned char* block) {
+  const ByteTag d;
+  const std::size_t lanes = hn::Lanes(d);
+  std::uint64_t bit7 = 0, bit6 = 0, bit5 = 0, bit4 = 0;
+  Utf8BlockBytes bytes{};
+  auto rare = hn::Zero(d);
+  for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
+    const auto x = hn::LoadU(d, block + at);
+    AddTopFourBits(d, x, at, bit7, bit6, bit5, bit4);
+    // C0 and C1, E0 and ED (F0 to FF have all four top bits).
+    const auto c0OrC1 = hn::Eq(hn::And(x, hn::Set(d, 0xFE)), hn::Set(d, 0xC0));
+    const auto e0OrEd = hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED)));
+    rare = hn::Or(rare, hn::VecFromMask(d, hn::Or(c0OrC1, e0OrEd)));
+    bytes.carriageReturns |= BitsOf(d, hn::Eq(x, hn::Set(d, '\r'))) << at;
+    bytes.lineFeeds |= BitsOf(d, hn::Eq(x, hn::Set(d, '\n'))) << at;
+  }
+  if ((bit7 & bit6 & bit5 & bit4) != 0 || !hn::AllFalse(d, hn::MaskFromVec(rare))) {
+    return ScanUtf8WithRareBytes(block);
+  }
+  bytes.high = bit7;                             // 1xxxxxxx
+  bytes.continuations = bit7 & ~bit6;            // 10xxxxxx
+  bytes.twoByteLeads = bit7 & bit6 & ~bit5;      // 110xxxxx
+  bytes.threeByteLeads = bit7 & bit6 & bit5;     // 1110xxxx (none is 1111xxxx here)
   return bytes;
 }
 

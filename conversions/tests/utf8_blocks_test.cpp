@@ -40,21 +40,33 @@ const ByteKind kKinds[] = {
     {"lineFeeds", &Utf8BlockBytes::lineFeeds, [](unsigned b) { return b == '\n'; }},
 };
 
+// Bytes that text is made of most (ASCII, continuations and the leads of
+// two- and three-byte sequences but E0 and ED), and a block made of them
+// alone, which the kernels tell apart from one with any other byte.
+bool IsCommonByte(unsigned b) { return b < 0xC0 || (b >= 0xC2 && b <= 0xEF && b != 0xE0 && b != 0xED); }
+
 TEST(Utf8Blocks, EachByteIsOfTheKindsItsValueMakesItWhereverItIs) {
   // Places at each end of a vector of 16, 32 and 64 bytes.
   const std::size_t places[] = {0, 1, 15, 16, 31, 32, 47, 48, 62, 63};
-  for (unsigned value = 0; value < 0x100; ++value) {
-    for (const std::size_t place : places) {
-      // Around it, every byte value in turn, so each lane sees every kind.
-      Block block;
-      for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(value * 7 + i * 37);
-      block[place] = static_cast<unsigned char>(value);
-      const Utf8BlockBytes kinds = ScanUtf8Block(block.data());
-      for (std::size_t i = 0; i < kBlockBytes; ++i) {
-        for (const ByteKind& kind : kKinds) {
-          ASSERT_EQ((kinds.*kind.mask >> i & 1) != 0, kind.is(block[i]))
-              << kind.name << " of byte " << testing::ToHex(std::string(1, static_cast<char>(block[i])))
-              << " at place " << i;
+  // Around the byte, every byte value in turn, so each lane sees every
+  // kind; or every common one, so that the byte alone decides whether the
+  // block is common.
+  for (const bool commonAround : {false, true}) {
+    for (unsigned value = 0; value < 0x100; ++value) {
+      for (const std::size_t place : places) {
+        Block block;
+        for (std::size_t i = 0, next = value * 7; i < block.size(); ++i, next += 37) {
+          while (commonAround && !IsCommonByte(next & 0xFF)) ++next;
+          block[i] = static_cast<unsigned char>(next);
+        }
+        block[place] = static_cast<unsigned char>(value);
+        const Utf8BlockBytes kinds = ScanUtf8Block(block.data());
+        for (std::size_t i = 0; i < kBlockBytes; ++i) {
+          for (const ByteKind& kind : kKinds) {
+            ASSERT_EQ((kinds.*kind.mask >> i & 1) != 0, kind.is(block[i]))
+                << kind.name << " of byte " << testing::ToHex(std::string(1, static_cast<char>(block[i])))
+                << " at place " << i << (commonAround ? ", amid common bytes" : "");
+          }
         }
       }
     }
