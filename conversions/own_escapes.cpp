@@ -99,13 +99,19 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
       std::uint64_t starts;
       std::size_t end;
       if (WellFormedStarts(block, kinds, starts, end)) {
+        // Four-byte sequences, rarer, are worked out where they are.
+        const std::uint64_t fourByteStarts = kinds.fourByteLeads & starts;
+        const auto ownEscapesOfBlock = simd::Kernels().ownEscapesOfBlock;
+        if (fourByteStarts == 0 && ownEscapesOfBlock != nullptr) {
+          out = ownEscapesOfBlock(block, starts, out);
+          at += end;
+          continue;
+        }
         std::uint16_t codePoints[kBlockBytes];
         BlockCodePoints(block, codePoints);
         // Locals, which the stores through `out` cannot change.
         char* put = out;
         const OwnEscapeEntry* const entries = entries_;
-        // Four-byte sequences, rarer, are worked out where they are.
-        const std::uint64_t fourByteStarts = kinds.fourByteLeads & starts;
         for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
           const auto place = static_cast<std::size_t>(std::countr_zero(rest));
           if ((fourByteStarts >> place & 1) != 0) {

@@ -94,11 +94,12 @@ UESCAPE_API const char* uescape_status_text(int status);
 UESCAPE_API const char* uescape_version(void);
 
 /* The SIMD target that the conversions run on: the best that this
- * processor runs ("avx512", "avx2", "sse4", "ssse3" on x86-64, "simd128" in
- * WebAssembly, "portable" everywhere), chosen once, when the library is
- * loaded; or the one that the environment variable UESCAPE_SIMD names,
- * where this processor runs it (the library ignores any other value; the
- * filter uescape-cli refuses it). Every target gives the same bytes.
+ * processor runs ("avx512vbmi2", "avx512", "avx2", "sse4", "ssse3" on
+ * x86-64, "simd128" in WebAssembly, "portable" everywhere), chosen once,
+ * when the library is loaded; or the one that the environment variable
+ * UESCAPE_SIMD names, where this processor runs it (the library ignores
+ * any other value; the filter uescape-cli refuses it). Every target gives
+ * the same bytes.
  * Since 1.1. */
 UESCAPE_API const char* uescape_simd_target(void);
 

@@ -7,6 +7,8 @@
 // needs Highway's library.
 #include "simd/block_kernels.h"
 
+#include <bit>
+
 #include "simd/compiled_targets.h"
 
 #undef HWY_TARGET_INCLUDE
@@ -30,7 +32,7 @@ HWY_INLINE std::uint64_t BitsOf(D d, M mask) {
   if constexpr (sizeof(hn::TFromD<D>) == 1 && hn::MaxLanes(D()) == 16) {
     return static_cast<std::uint16_t>(wasm_i8x16_bitmask(mask.raw));
   }
-#elif HWY_TARGET == HWY_AVX3
+#elif HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
   // A mask register holds the bits already.
   if constexpr (sizeof(hn::TFromD<D>) == 1 && hn::MaxLanes(D()) == 64) {
     return static_cast<std::uint64_t>(mask.raw);
@@ -321,45 +323,101 @@ std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
   return at;
 }
 
+#if HWY_TARGET == HWY_AVX3_DL
+// The block's code points, packed by the starts, eight at a time: each
+// code point's bytes are spread over 8 bytes (its low byte, twice, its
+// high byte twice, its low byte twice, for the escape's four digits),
+// the digits' nibbles taken and made hexadecimal digits, "\u" put in front,
+// and then the bytes that count (six of an escape, one of ASCII, which
+// keeps its own byte) packed together in one instruction and stored.
+char* OwnEscapesOfBlock(const unsigned char* block, std::uint64_t starts, char* out) {
+  HWY_ALIGN std::uint16_t codePoints[kBlockBytes];
+  CodePoints(block, codePoints);
+  // Room for the last eight's load past the characters.
+  std::uint16_t packed[kBlockBytes + 8];
+  const auto lowStarts = static_cast<__mmask32>(starts);
+  const auto highStarts = static_cast<__mmask32>(starts >> 32);
+  _mm512_storeu_si512(packed, _mm512_maskz_compress_epi16(lowStarts, _mm512_load_si512(codePoints)));
+  const std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lowStarts)));
+  _mm512_storeu_si512(packed + lowCount, _mm512_maskz_compress_epi16(highStarts, _mm512_load_si512(codePoints + 32)));
+  const std::size_t count = static_cast<std::size_t>(std::popcount(starts));
+
+  HWY_ALIGN static constexpr std::uint8_t kSpread[64] = {
+      0,  0,  1,  1,  0,  0,  0,  0,  2,  2,  3,  3,  2,  2,  2,  2,  4,  4,  5,  5,  4,  4,
+      4,  4,  6,  6,  7,  7,  6,  6,  6,  6,  8,  8,  9,  9,  8,  8,  8,  8,  10, 10, 11, 11,
+      10, 10, 10, 10, 12, 12, 13, 13, 12, 12, 12, 12, 14, 14, 15, 15, 14, 14, 14, 14};
+  const __m512i spread = _mm512_load_si512(kSpread);
+  const __m512i hexDigits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>("0123456789ABCDEF")));
+  const __m512i backslashU = _mm512_set1_epi64(std::int64_t{'u'} << 8 | '\\');
+  const __m512i lowNibble = _mm512_set1_epi8(0x0F);
+  // Of each 8 bytes: those whose digit is a high nibble (the first and
+  // third), the two of "\u", the six of an escape, the one of ASCII.
+  constexpr std::uint64_t kHighNibbles = 0x1414141414141414;
+  constexpr std::uint64_t kBackslashU = 0x0303030303030303;
+  constexpr std::uint64_t kEscapeBytes = 0x3F3F3F3F3F3F3F3F;
+  constexpr std::uint64_t kFirstBytes = 0x0101010101010101;
+  for (std::size_t done = 0; done < count; done += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + done));
+    // Every byte of an ASCII character's 8.
+    const std::uint64_t ascii = _pdep_u64(_mm_cmplt_epu16_mask(eight, _mm_set1_epi16(0x80)), kFirstBytes) * 0xFF;
+    const __m512i spreadOut = _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(eight));
+    const __m512i nibbles =
+        _mm512_and_si512(_mm512_mask_blend_epi8(kHighNibbles, spreadOut, _mm512_srli_epi16(spreadOut, 4)), lowNibble);
+    __m512i bytes = _mm512_shuffle_epi8(hexDigits, nibbles);
+    bytes = _mm512_mask_blend_epi8(kBackslashU & ~ascii, bytes, backslashU);
+    bytes = _mm512_mask_blend_epi8(ascii, bytes, spreadOut);
+    std::uint64_t counted = (kEscapeBytes & ~ascii) | (kFirstBytes & ascii);
+    if (count - done < 8) counted &= (std::uint64_t{1} << (8 * (count - done))) - 1;
+    const auto length = static_cast<unsigned>(std::popcount(counted));
+    _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << length) - 1, _mm512_maskz_compress_epi8(counted, bytes));
+    out += length;
+  }
+  return out;
+}
+#endif
+
 }  // namespace uescape::simd::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace uescape::simd {
 
-#define UESCAPE_KERNELS_OF(target)                                                                   \
+#define UESCAPE_KERNELS_OF(target, ownEscapesOfBlock)                                                \
   BlockKernels {                                                                                     \
     &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::EscapeValues,           \
-        &target::AsciiPrefix                                                                         \
+        &target::AsciiPrefix, ownEscapesOfBlock                                                      \
   }
 
 // Best first.
 constexpr CompiledTarget kCompiledTargets[] = {
+#if HWY_TARGETS & HWY_AVX3_DL
+    {"avx512vbmi2", Isa::kAvx512Vbmi2, UESCAPE_KERNELS_OF(N_AVX3_DL, &N_AVX3_DL::OwnEscapesOfBlock)},
+#endif
 #if HWY_TARGETS & HWY_AVX3
-    {"avx512", Isa::kAvx512, UESCAPE_KERNELS_OF(N_AVX3)},
+    {"avx512", Isa::kAvx512, UESCAPE_KERNELS_OF(N_AVX3, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    {"avx2", Isa::kAvx2, UESCAPE_KERNELS_OF(N_AVX2)},
+    {"avx2", Isa::kAvx2, UESCAPE_KERNELS_OF(N_AVX2, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    {"sse4", Isa::kSse4, UESCAPE_KERNELS_OF(N_SSE4)},
+    {"sse4", Isa::kSse4, UESCAPE_KERNELS_OF(N_SSE4, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_SSSE3
-    {"ssse3", Isa::kSsse3, UESCAPE_KERNELS_OF(N_SSSE3)},
+    {"ssse3", Isa::kSsse3, UESCAPE_KERNELS_OF(N_SSSE3, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_NEON
-    {"neon", Isa::kNeon, UESCAPE_KERNELS_OF(N_NEON)},
+    {"neon", Isa::kNeon, UESCAPE_KERNELS_OF(N_NEON, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_WASM
-    {"simd128", Isa::kWasmSimd128, UESCAPE_KERNELS_OF(N_WASM)},
+    {"simd128", Isa::kWasmSimd128, UESCAPE_KERNELS_OF(N_WASM, nullptr)},
 #endif
 // One portable target: Highway's emulation of 128-bit vectors in plain
 // C++, or its one-lane vectors where the compiler is one that Highway
 // knows to miscompile the emulation.
 #if HWY_TARGETS & HWY_EMU128
-    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_EMU128)},
+    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_EMU128, nullptr)},
 #elif HWY_TARGETS & HWY_SCALAR
-    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_SCALAR)},
+    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_SCALAR, nullptr)},
 #endif
 };
 

@@ -48,6 +48,13 @@ struct BlockKernels {
   // How many of the `size` bytes at `bytes` are ASCII before the first
   // that is not.
   std::size_t (*asciiPrefix)(const unsigned char* bytes, std::size_t size);
+  // Where the target packs bytes in one instruction (null elsewhere, where
+  // a table does better): writes the own escapes of the characters that
+  // start at `starts` among the 64 at `block`, sequences of one to three
+  // bytes alone (ASCII as it stands, any other character as "\u" and four
+  // uppercase hexadecimal digits), and returns the end. Reads two bytes
+  // past the block; writes only the escapes.
+  char* (*ownEscapesOfBlock)(const unsigned char* block, std::uint64_t starts, char* out);
 };
 
 // The kernels of the target in use.

@@ -8,7 +8,7 @@
 namespace uescape::simd {
 
 // The instruction sets a target needs.
-enum class Isa { kPortable, kSsse3, kSse4, kAvx2, kAvx512, kNeon, kWasmSimd128 };
+enum class Isa { kPortable, kSsse3, kSse4, kAvx2, kAvx512, kAvx512Vbmi2, kNeon, kWasmSimd128 };
 
 struct CompiledTarget {
   const char* name;  // as UESCAPE_SIMD and --version name it

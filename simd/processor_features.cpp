@@ -50,12 +50,13 @@ std::uint64_t SavedStates() {
 bool Bit(std::uint32_t value, int bit) { return ((value >> bit) & 1) != 0; }
 
 struct X86Features {
-  bool ssse3 = false, sse4 = false, avx2 = false, avx512 = false;
+  bool ssse3 = false, sse4 = false, avx2 = false, avx512 = false, avx512Vbmi2 = false;
 };
 
 // What each of Highway's x86 targets asks of the processor: SSE4 takes
 // CLMUL and AES with it, AVX2 takes BMI1, BMI2, FMA, F16C, LZCNT and
-// MOVBE, AVX-512 takes F, VL, DQ and BW.
+// MOVBE, AVX-512 takes F, VL, DQ and BW, and the later AVX-512 takes
+// VBMI, VBMI2, VPCLMULQDQ, VAES, BITALG, VPOPCNTDQ and AVX-VNNI with them.
 X86Features DetectX86() {
   X86Features features;
   const CpuidRegisters basic = Cpuid(0, 0);
@@ -77,6 +78,9 @@ X86Features DetectX86() {
                   Bit(leaf1.ecx, 12) && Bit(leaf1.ecx, 29) && Bit(leaf1.ecx, 22) && lzcnt;
   features.avx512 = features.avx2 && savesZmm && Bit(leaf7.ebx, 16) && Bit(leaf7.ebx, 31) &&
                     Bit(leaf7.ebx, 17) && Bit(leaf7.ebx, 30);
+  const bool avxVnni = leaf7.eax >= 1 && Bit(Cpuid(7, 1).eax, 4);
+  features.avx512Vbmi2 = features.avx512 && Bit(leaf7.ecx, 1) && Bit(leaf7.ecx, 6) && Bit(leaf7.ecx, 10) &&
+                         Bit(leaf7.ecx, 9) && Bit(leaf7.ecx, 12) && Bit(leaf7.ecx, 14) && avxVnni;
   return features;
 }
 #endif
@@ -96,6 +100,8 @@ bool ProcessorRuns(Isa isa) {
       return DetectX86().avx2;
     case Isa::kAvx512:
       return DetectX86().avx512;
+    case Isa::kAvx512Vbmi2:
+      return DetectX86().avx512Vbmi2;
 #endif
     // A module or program built with these runs only where they are.
     case Isa::kNeon:

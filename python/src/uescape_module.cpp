@@ -129,7 +129,7 @@ PyMethodDef kFunctions[] = {
     {"simd_target", SimdTarget, METH_NOARGS,
      "simd_target($module, /)\n--\n\n"
      "The SIMD target the conversions run on: the best that this processor\n"
-     "runs (\"avx512\", \"avx2\", \"sse4\", \"ssse3\" on x86-64, \"portable\"\n"
+     "runs (\"avx512vbmi2\", \"avx512\", \"avx2\", \"sse4\", \"ssse3\" on x86-64, \"portable\"\n"
      "everywhere), chosen once when the module is loaded, or the one that\n"
      "the environment variable UESCAPE_SIMD names, where this processor\n"
      "runs it. Every target gives the same escapes."},

@@ -228,7 +228,7 @@ def test_the_simd_target_is_the_filters():
         version = subprocess.run([CLI, "--version"], capture_output=True, text=True, check=True, timeout=60).stdout
         assert f"SIMD: {uescape.simd_target()} (" in version
     else:
-        assert uescape.simd_target() in ("avx512", "avx2", "sse4", "ssse3", "portable")
+        assert uescape.simd_target() in ("avx512vbmi2", "avx512", "avx2", "sse4", "ssse3", "portable")
 
 
 def test_help_and_types():
