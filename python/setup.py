@@ -50,7 +50,10 @@ setup(
         "uescape._uescape",
         sources=sources,
         include_dirs=include_dirs,
-        define_macros=[("UESCAPE_STATIC", None), ("HWY_COMPILE_ALL_ATTAINABLE", None), ("UESCAPE_VERSION_TEXT", f'"{version}"')],
+        # Every SIMD target Highway can compile here, its later AVX-512 one
+        # (asked for by name) among them, as the project's own build does.
+        define_macros=[("UESCAPE_STATIC", None), ("HWY_COMPILE_ALL_ATTAINABLE", None), ("HWY_WANT_AVX3_DL", None),
+                       ("UESCAPE_VERSION_TEXT", f'"{version}"')],
         extra_compile_args=compile_args,
         extra_link_args=link_args,
         language="c++",
