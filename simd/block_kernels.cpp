@@ -100,10 +100,11 @@ HWY_INLINE void AddTopFourBits(D d, V x, std::size_t at, std::uint64_t& bit7, st
 #endif
 }
 
-// Most kinds of byte are told by their top four bits; their masks are put together from
-// those four once, for the whole block. The bytes of the other kinds (C0,
-// C1, E0, ED and F0 to FF) are rare in text, so a block is first only
-// asked whether it has any; one that has is scanned again in full.
+// Most kinds of byte are told by their top four bits; their masks are put
+// together from those four once, for the whole block. The bytes of the
+// other kinds (C0, C1, E0, ED and F0 to FF) are rare in text, so a block
+// is first only asked whether it has any (ScanUtf8, below); one that has
+// is scanned again in full here.
 Utf8BlockBytes ScanUtf8WithRareBytes(const unsigned char* block) {
   const ByteTag d;
   const std::size_t lanes = hn::Lanes(d);
@@ -271,7 +272,8 @@ EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[k
       const auto third = hn::CombineShiftRightBytes<4>(d, next, here);
       const auto fourth = hn::CombineShiftRightBytes<5>(d, next, here);
       const auto bytesHere = hn::LoadU(d, block + at);
-      const auto backslashU = hn::And(hn::Eq(bytesHere, hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, block + at + 1), hn::Set(d, 'u')));
+      const auto backslashU =
+          hn::And(hn::Eq(bytesHere, hn::Set(d, '\\')), hn::Eq(hn::LoadU(d, block + at + 1), hn::Set(d, 'u')));
       const std::uint64_t notDigits = TopBits(d, hn::Or(hn::Or(first, second), hn::Or(third, fourth)));
       bytes.escapes |= (BitsOf(d, backslashU) & ~notDigits) << at;
       bytes.high |= TopBits(d, bytesHere) << at;
@@ -325,11 +327,12 @@ std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
 
 #if HWY_TARGET == HWY_AVX3_DL
 // The block's code points, packed by the starts, eight at a time: each
-// code point's bytes are spread over 8 bytes (its low byte, twice, its
-// high byte twice, its low byte twice, for the escape's four digits),
-// the digits' nibbles taken and made hexadecimal digits, "\u" put in front,
-// and then the bytes that count (six of an escape, one of ASCII, which
-// keeps its own byte) packed together in one instruction and stored.
+// code point's two bytes are spread over 8 (low, low, high, high, low,
+// low, low, low: the first byte kept for ASCII, the next four for the
+// escape's digits), the digits' nibbles taken and made hexadecimal
+// digits, "\u" put in front of each escape, and then the bytes that count
+// (six of an escape, one of ASCII) packed together in one instruction and
+// stored.
 char* OwnEscapesOfBlock(const unsigned char* block, std::uint64_t starts, char* out) {
   HWY_ALIGN std::uint16_t codePoints[kBlockBytes];
   CodePoints(block, codePoints);
@@ -347,7 +350,8 @@ char* OwnEscapesOfBlock(const unsigned char* block, std::uint64_t starts, char* 
       4,  4,  6,  6,  7,  7,  6,  6,  6,  6,  8,  8,  9,  9,  8,  8,  8,  8,  10, 10, 11, 11,
       10, 10, 10, 10, 12, 12, 13, 13, 12, 12, 12, 12, 14, 14, 15, 15, 14, 14, 14, 14};
   const __m512i spread = _mm512_load_si512(kSpread);
-  const __m512i hexDigits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>("0123456789ABCDEF")));
+  const __m512i hexDigits =
+      _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>("0123456789ABCDEF")));
   const __m512i backslashU = _mm512_set1_epi64(std::int64_t{'u'} << 8 | '\\');
   const __m512i lowNibble = _mm512_set1_epi8(0x0F);
   // Of each 8 bytes: those whose digit is a high nibble (the first and
