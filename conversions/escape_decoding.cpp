@@ -153,6 +153,15 @@ char* EscapeDecoding::DecodeBlock(const unsigned char* bytes, std::size_t& at, c
   std::uint16_t values[simd::kBlockBytes];
   const simd::EscapeBlockBytes kinds = simd::Kernels().escapeValues(block, values);
   if (kinds.high != 0) return out;
+  // Where the target decodes a block at once.
+  if (const auto utf8OfEscapeBlock = simd::Kernels().utf8OfEscapeBlock;
+      to_ == TextEncoding::kUtf8 && utf8OfEscapeBlock != nullptr) {
+    std::size_t taken;
+    if (char* const end = utf8OfEscapeBlock(block, kinds.escapes, values, taken, out); end != nullptr) {
+      at += taken;
+      return end;
+    }
+  }
   std::size_t place = 0;
   for (std::uint64_t escapes = kinds.escapes; escapes != 0; escapes &= escapes - 1) {
     const auto next = static_cast<std::size_t>(std::countr_zero(escapes));

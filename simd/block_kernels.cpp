@@ -378,6 +378,71 @@ char* OwnEscapesOfBlock(const unsigned char* block, std::uint64_t starts, char* 
   }
   return out;
 }
+
+// Every place's value as the bytes of its UTF-8, in three vectors (the
+// first byte, the second, the third), each moved on to where it goes:
+// the second one place after its escape's start, the third two. Over the
+// block's bytes, an escape's start takes its first byte and the next two
+// places its others; then the bytes that count (the bytes outside
+// escapes, and as many of an escape's six as its UTF-8 has) are packed
+// together in one instruction and stored.
+char* Utf8OfEscapeBlock(const unsigned char* block, std::uint64_t escapes, const std::uint16_t values[kBlockBytes],
+                        std::size_t& taken, char* out) {
+  // An escape in the block's last five places runs past it; the block is
+  // taken up to the first, and the next goes on from there.
+  const std::uint64_t late = escapes >> (kBlockBytes - 5);
+  const std::size_t end = late != 0 ? kBlockBytes - 5 + static_cast<std::size_t>(std::countr_zero(late)) : kBlockBytes;
+  const std::uint64_t inBlock = end == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+  escapes &= inBlock;
+  const __m512i low = _mm512_loadu_si512(values);
+  const __m512i high = _mm512_loadu_si512(values + 32);
+  auto bits = [](__mmask32 lowHalf, __mmask32 highHalf) {
+    return std::uint64_t{lowHalf} | std::uint64_t{highHalf} << 32;
+  };
+  const __m512i surrogateBits = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+  const std::uint64_t surrogates = bits(_mm512_cmpeq_epi16_mask(_mm512_and_si512(low, surrogateBits), surrogate),
+                                        _mm512_cmpeq_epi16_mask(_mm512_and_si512(high, surrogateBits), surrogate));
+  if ((surrogates & escapes) != 0) return nullptr;
+  const __m512i twoBytes = _mm512_set1_epi16(0x80), threeBytes = _mm512_set1_epi16(0x800);
+  const std::uint64_t two = bits(_mm512_cmpge_epu16_mask(low, twoBytes), _mm512_cmpge_epu16_mask(high, twoBytes));
+  const std::uint64_t three =
+      bits(_mm512_cmpge_epu16_mask(low, threeBytes), _mm512_cmpge_epu16_mask(high, threeBytes));
+  // The UTF-8 bytes of 32 values, in 16-bit lanes, narrowed to bytes.
+  const __m512i low6 = _mm512_set1_epi16(0x3F), continuation = _mm512_set1_epi16(0x80);
+  auto utf8 = [&](__m512i v, __m256i& first, __m256i& second, __m256i& third) {
+    const __mmask32 isTwo = _mm512_cmpge_epu16_mask(v, twoBytes), isThree = _mm512_cmpge_epu16_mask(v, threeBytes);
+    __m512i lead = _mm512_mask_blend_epi16(isTwo, v, _mm512_or_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi16(0xC0)));
+    lead = _mm512_mask_blend_epi16(isThree, lead, _mm512_or_si512(_mm512_srli_epi16(v, 12), _mm512_set1_epi16(0xE0)));
+    const __m512i middle = _mm512_mask_blend_epi16(isThree, v, _mm512_srli_epi16(v, 6));
+    first = _mm512_cvtepi16_epi8(lead);
+    second = _mm512_cvtepi16_epi8(_mm512_or_si512(_mm512_and_si512(middle, low6), continuation));
+    third = _mm512_cvtepi16_epi8(_mm512_or_si512(_mm512_and_si512(v, low6), continuation));
+  };
+  __m256i first[2], second[2], third[2];
+  utf8(low, first[0], second[0], third[0]);
+  utf8(high, first[1], second[1], third[1]);
+  auto whole = [](const __m256i halves[2]) { return _mm512_inserti64x4(_mm512_castsi256_si512(halves[0]), halves[1], 1); };
+  HWY_ALIGN static constexpr std::uint8_t kOneOn[64] = {
+      0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+      21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+      43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+  HWY_ALIGN static constexpr std::uint8_t kTwoOn[64] = {
+      0,  0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+      20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
+      42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61};
+  __m512i bytes = _mm512_loadu_si512(block);
+  bytes = _mm512_mask_blend_epi8(escapes << 2, bytes, _mm512_permutexvar_epi8(_mm512_load_si512(kTwoOn), whole(third)));
+  bytes = _mm512_mask_blend_epi8(escapes << 1, bytes, _mm512_permutexvar_epi8(_mm512_load_si512(kOneOn), whole(second)));
+  bytes = _mm512_mask_blend_epi8(escapes, bytes, whole(first));
+  const std::uint64_t covered = escapes | escapes << 1 | escapes << 2 | escapes << 3 | escapes << 4 | escapes << 5;
+  const std::uint64_t counted = (~covered | escapes | (escapes & two) << 1 | (escapes & three) << 2) & inBlock;
+  const auto length = static_cast<unsigned>(std::popcount(counted));
+  const std::uint64_t stored = length == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+  _mm512_mask_storeu_epi8(out, stored, _mm512_maskz_compress_epi8(counted, bytes));
+  taken = end;
+  return out + length;
+}
 #endif
 
 }  // namespace uescape::simd::HWY_NAMESPACE
@@ -386,42 +451,45 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace uescape::simd {
 
-#define UESCAPE_KERNELS_OF(target, ownEscapesOfBlock)                                                \
+// The kernels of a target, with the block conversions that only some
+// targets have (null where a target has none).
+#define UESCAPE_KERNELS_OF(target, ownEscapesOfBlock, utf8OfEscapeBlock)                             \
   BlockKernels {                                                                                     \
     &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::EscapeValues,           \
-        &target::AsciiPrefix, ownEscapesOfBlock                                                      \
+        &target::AsciiPrefix, ownEscapesOfBlock, utf8OfEscapeBlock                                   \
   }
 
 // Best first.
 constexpr CompiledTarget kCompiledTargets[] = {
 #if HWY_TARGETS & HWY_AVX3_DL
-    {"avx512vbmi2", Isa::kAvx512Vbmi2, UESCAPE_KERNELS_OF(N_AVX3_DL, &N_AVX3_DL::OwnEscapesOfBlock)},
+    {"avx512vbmi2", Isa::kAvx512Vbmi2, UESCAPE_KERNELS_OF(N_AVX3_DL, &N_AVX3_DL::OwnEscapesOfBlock,
+                                                            &N_AVX3_DL::Utf8OfEscapeBlock)},
 #endif
 #if HWY_TARGETS & HWY_AVX3
-    {"avx512", Isa::kAvx512, UESCAPE_KERNELS_OF(N_AVX3, nullptr)},
+    {"avx512", Isa::kAvx512, UESCAPE_KERNELS_OF(N_AVX3, nullptr, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    {"avx2", Isa::kAvx2, UESCAPE_KERNELS_OF(N_AVX2, nullptr)},
+    {"avx2", Isa::kAvx2, UESCAPE_KERNELS_OF(N_AVX2, nullptr, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    {"sse4", Isa::kSse4, UESCAPE_KERNELS_OF(N_SSE4, nullptr)},
+    {"sse4", Isa::kSse4, UESCAPE_KERNELS_OF(N_SSE4, nullptr, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_SSSE3
-    {"ssse3", Isa::kSsse3, UESCAPE_KERNELS_OF(N_SSSE3, nullptr)},
+    {"ssse3", Isa::kSsse3, UESCAPE_KERNELS_OF(N_SSSE3, nullptr, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_NEON
-    {"neon", Isa::kNeon, UESCAPE_KERNELS_OF(N_NEON, nullptr)},
+    {"neon", Isa::kNeon, UESCAPE_KERNELS_OF(N_NEON, nullptr, nullptr)},
 #endif
 #if HWY_TARGETS & HWY_WASM
-    {"simd128", Isa::kWasmSimd128, UESCAPE_KERNELS_OF(N_WASM, nullptr)},
+    {"simd128", Isa::kWasmSimd128, UESCAPE_KERNELS_OF(N_WASM, nullptr, nullptr)},
 #endif
 // One portable target: Highway's emulation of 128-bit vectors in plain
 // C++, or its one-lane vectors where the compiler is one that Highway
 // knows to miscompile the emulation.
 #if HWY_TARGETS & HWY_EMU128
-    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_EMU128, nullptr)},
+    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_EMU128, nullptr, nullptr)},
 #elif HWY_TARGETS & HWY_SCALAR
-    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_SCALAR, nullptr)},
+    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_SCALAR, nullptr, nullptr)},
 #endif
 };
 

@@ -55,6 +55,14 @@ struct BlockKernels {
   // uppercase hexadecimal digits), and returns the end. Reads two bytes
   // past the block; writes only the escapes.
   char* (*ownEscapesOfBlock)(const unsigned char* block, std::uint64_t starts, char* out);
+  // The same targets alone (null elsewhere): writes the UTF-8 of a block
+  // of ASCII with escapes at `escapes` whose values are `values` (as
+  // escapeValues gives them), each escape decoded and every other byte as
+  // it stands, up to an escape that runs past the block; sets `taken` to
+  // how many of the block's bytes that is, and returns the end. Returns
+  // null, having written nothing, where an escape is of a surrogate.
+  char* (*utf8OfEscapeBlock)(const unsigned char* block, std::uint64_t escapes,
+                             const std::uint16_t values[kBlockBytes], std::size_t& taken, char* out);
 };
 
 // The kernels of the target in use.
