@@ -260,6 +260,25 @@ TEST(EscapeDecoding, OnlyTheTwentyTwoHexadecimalDigitsMakeAnEscape) {
 // block's last twelve to past its end, with escapes right before them and
 // the runs of text between of every length up to a block's; against the
 // rules written out literally.
+TEST(EscapeDecoding, EscapesAroundABlocksEndDecodeAsTheRulesSay) {
+  // Characters of one, two and three bytes of UTF-8 (NUL and a backslash
+  // among them), alone or two together, starting at each place from a
+  // block's last twelve to past its end: one that runs past the block is
+  // the next block's.
+  const std::string escapes[] = {"\\u0041", "\\u0000", "\\u005C", "\\u00E9", "\\u07FF", "\\u0800",
+                                 "\\u4E2D", "\\uFFFD", "\\u4E2D\\u00E9", "\\u0041x\\u4E2D"};
+  for (const std::string& escape : escapes) {
+    for (std::size_t place = 52; place <= 70; ++place) {
+      for (const std::size_t block : {std::size_t{0}, std::size_t{64}}) {
+        const std::string text = std::string(block + place, 'a') + escape + std::string(80, 'c');
+        for (const TextEncoding to : {kUtf8, kGbk}) {
+          ASSERT_EQ(Whole(text, kUtf8, to), DecodeEscapesLiterally(text, kUtf8, to)) << escape << " at " << place;
+        }
+      }
+    }
+  }
+}
+
 TEST(EscapeDecoding, SurrogatesAroundABlocksEndDecodeAsTheRulesSay) {
   const std::string around[] = {"\\uD83D\\uDE00", "\\uD83D", "\\uDE00", "\\uD83Dx\\uDE00", "\\uDE00\\uD83D",
                                 "\\uD83D\\uD83D\\uDE00", "\\uD83D\\u4E2D",
