@@ -254,12 +254,6 @@ TEST(EscapeDecoding, OnlyTheTwentyTwoHexadecimalDigitsMakeAnEscape) {
   }
 }
 
-// Escapes read a block at a time: a pair, a lone surrogate of either
-// kind, a pair's halves apart and a high one before what is no escape but
-// has a low one's digits, each starting at every place from the
-// block's last twelve to past its end, with escapes right before them and
-// the runs of text between of every length up to a block's; against the
-// rules written out literally.
 TEST(EscapeDecoding, EscapesAroundABlocksEndDecodeAsTheRulesSay) {
   // Characters of one, two and three bytes of UTF-8 (NUL and a backslash
   // among them), alone or two together, starting at each place from a
@@ -269,8 +263,9 @@ TEST(EscapeDecoding, EscapesAroundABlocksEndDecodeAsTheRulesSay) {
                                  "\\u4E2D", "\\uFFFD", "\\u4E2D\\u00E9", "\\u0041x\\u4E2D"};
   for (const std::string& escape : escapes) {
     for (std::size_t place = 52; place <= 70; ++place) {
-      for (const std::size_t block : {std::size_t{0}, std::size_t{64}}) {
-        const std::string text = std::string(block + place, 'a') + escape + std::string(80, 'c');
+      // In the first block, and in the second.
+      for (const std::size_t blockStart : {std::size_t{0}, std::size_t{64}}) {
+        const std::string text = std::string(blockStart + place, 'a') + escape + std::string(80, 'c');
         for (const TextEncoding to : {kUtf8, kGbk}) {
           ASSERT_EQ(Whole(text, kUtf8, to), DecodeEscapesLiterally(text, kUtf8, to)) << escape << " at " << place;
         }
@@ -279,6 +274,12 @@ TEST(EscapeDecoding, EscapesAroundABlocksEndDecodeAsTheRulesSay) {
   }
 }
 
+// Escapes read a block at a time: a pair, a lone surrogate of either
+// kind, a pair's halves apart and a high one before what is no escape but
+// has a low one's digits, each starting at every place from the
+// block's last twelve to past its end, with escapes right before them and
+// the runs of text between of every length up to a block's; against the
+// rules written out literally.
 TEST(EscapeDecoding, SurrogatesAroundABlocksEndDecodeAsTheRulesSay) {
   const std::string around[] = {"\\uD83D\\uDE00", "\\uD83D", "\\uDE00", "\\uD83Dx\\uDE00", "\\uDE00\\uD83D",
                                 "\\uD83D\\uD83D\\uDE00", "\\uD83D\\u4E2D",
