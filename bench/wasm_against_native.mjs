@@ -30,18 +30,19 @@ const simd = wasmRates.has('simd128') ? 'simd128' : 'portable';
 
 const cell = (text, width) => String(text).padStart(width);
 const ratioWidth = Math.max(6, best.length);
+const nativeWidth = Math.max(14, `native ${best}`.length);
 console.log(`MB/s of input, one thread, in memory; WebAssembly under Node.js ${process.version}\n`);
-console.log(`| ${'conversion'.padEnd(34)} | ${cell(`native ${best}`, 14)} | ${cell(`native ${narrow}`, 12)} |` +
+console.log(`| ${'conversion'.padEnd(34)} | ${cell(`native ${best}`, nativeWidth)} | ${cell(`native ${narrow}`, 12)} |` +
             ` ${cell(`wasm ${simd}`, 12)} | × ${best.padEnd(ratioWidth)} | × ${narrow.padEnd(6)} |` +
             ` ${cell('wasm portable', 13)} | ${cell('native portable', 15)} |`);
-console.log(`|${'-'.repeat(36)}|${'-'.repeat(16)}|${'-'.repeat(14)}|${'-'.repeat(14)}|${'-'.repeat(ratioWidth + 4)}|` +
+console.log(`|${'-'.repeat(36)}|${'-'.repeat(nativeWidth + 2)}|${'-'.repeat(14)}|${'-'.repeat(14)}|${'-'.repeat(ratioWidth + 4)}|` +
             `${'-'.repeat(10)}|${'-'.repeat(15)}|${'-'.repeat(17)}|`);
 for (const [conversion, nativeBest] of nativeRates.get(best)) {
   const nativeNarrow = nativeRates.get(narrow).get(conversion);
   const module = wasmRates.get(simd).get(conversion);
   const wasmPortable = wasmRates.get('portable')?.get(conversion) ?? NaN;
   const nativePortable = nativeRates.get('portable')?.get(conversion) ?? NaN;
-  console.log(`| ${conversion.padEnd(34)} | ${cell(nativeBest.toFixed(1), 14)} | ${cell(nativeNarrow.toFixed(1), 12)} |` +
+  console.log(`| ${conversion.padEnd(34)} | ${cell(nativeBest.toFixed(1), nativeWidth)} | ${cell(nativeNarrow.toFixed(1), 12)} |` +
               ` ${cell(module.toFixed(1), 12)} | ${cell((module / nativeBest).toFixed(2), ratioWidth + 2)} |` +
               ` ${cell((module / nativeNarrow).toFixed(2), 8)} | ${cell(wasmPortable.toFixed(1), 13)} |` +
               ` ${cell(nativePortable.toFixed(1), 15)} |`);
