@@ -410,8 +410,8 @@ char* Utf8OfEscapeBlock(const unsigned char* block, std::uint64_t escapes, const
       bits(_mm512_cmpge_epu16_mask(low, threeBytes), _mm512_cmpge_epu16_mask(high, threeBytes));
   // The UTF-8 bytes of 32 values, in 16-bit lanes, narrowed to bytes.
   const __m512i low6 = _mm512_set1_epi16(0x3F), continuation = _mm512_set1_epi16(0x80);
-  auto utf8 = [&](__m512i v, __m256i& first, __m256i& second, __m256i& third) {
-    const __mmask32 isTwo = _mm512_cmpge_epu16_mask(v, twoBytes), isThree = _mm512_cmpge_epu16_mask(v, threeBytes);
+  // The masks of two- and three-byte characters above, 32 lanes at a time.
+  auto utf8 = [&](__m512i v, __mmask32 isTwo, __mmask32 isThree, __m256i& first, __m256i& second, __m256i& third) {
     __m512i lead = _mm512_mask_blend_epi16(isTwo, v, _mm512_or_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi16(0xC0)));
     lead = _mm512_mask_blend_epi16(isThree, lead, _mm512_or_si512(_mm512_srli_epi16(v, 12), _mm512_set1_epi16(0xE0)));
     const __m512i middle = _mm512_mask_blend_epi16(isThree, v, _mm512_srli_epi16(v, 6));
@@ -420,8 +420,8 @@ char* Utf8OfEscapeBlock(const unsigned char* block, std::uint64_t escapes, const
     third = _mm512_cvtepi16_epi8(_mm512_or_si512(_mm512_and_si512(v, low6), continuation));
   };
   __m256i first[2], second[2], third[2];
-  utf8(low, first[0], second[0], third[0]);
-  utf8(high, first[1], second[1], third[1]);
+  utf8(low, static_cast<__mmask32>(two), static_cast<__mmask32>(three), first[0], second[0], third[0]);
+  utf8(high, static_cast<__mmask32>(two >> 32), static_cast<__mmask32>(three >> 32), first[1], second[1], third[1]);
   auto whole = [](const __m256i halves[2]) { return _mm512_inserti64x4(_mm512_castsi256_si512(halves[0]), halves[1], 1); };
   HWY_ALIGN static constexpr std::uint8_t kOneOn[64] = {
       0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
