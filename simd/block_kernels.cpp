@@ -408,33 +408,40 @@ char* Utf8OfEscapeBlock(const unsigned char* block, std::uint64_t escapes, const
   const std::uint64_t two = bits(_mm512_cmpge_epu16_mask(low, twoBytes), _mm512_cmpge_epu16_mask(high, twoBytes));
   const std::uint64_t three =
       bits(_mm512_cmpge_epu16_mask(low, threeBytes), _mm512_cmpge_epu16_mask(high, threeBytes));
-  // The UTF-8 bytes of 32 values, in 16-bit lanes, narrowed to bytes.
+  // The UTF-8 bytes of 32 values, in 16-bit lanes.
   const __m512i low6 = _mm512_set1_epi16(0x3F), continuation = _mm512_set1_epi16(0x80);
   // The masks of two- and three-byte characters above, 32 lanes at a time.
-  auto utf8 = [&](__m512i v, __mmask32 isTwo, __mmask32 isThree, __m256i& first, __m256i& second, __m256i& third) {
-    __m512i lead = _mm512_mask_blend_epi16(isTwo, v, _mm512_or_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi16(0xC0)));
-    lead = _mm512_mask_blend_epi16(isThree, lead, _mm512_or_si512(_mm512_srli_epi16(v, 12), _mm512_set1_epi16(0xE0)));
+  auto utf8 = [&](__m512i v, __mmask32 isTwo, __mmask32 isThree, __m512i& first, __m512i& second, __m512i& third) {
+    first = _mm512_mask_blend_epi16(isTwo, v, _mm512_or_si512(_mm512_srli_epi16(v, 6), _mm512_set1_epi16(0xC0)));
+    first = _mm512_mask_blend_epi16(isThree, first, _mm512_or_si512(_mm512_srli_epi16(v, 12), _mm512_set1_epi16(0xE0)));
     const __m512i middle = _mm512_mask_blend_epi16(isThree, v, _mm512_srli_epi16(v, 6));
-    first = _mm512_cvtepi16_epi8(lead);
-    second = _mm512_cvtepi16_epi8(_mm512_or_si512(_mm512_and_si512(middle, low6), continuation));
-    third = _mm512_cvtepi16_epi8(_mm512_or_si512(_mm512_and_si512(v, low6), continuation));
+    second = _mm512_or_si512(_mm512_and_si512(middle, low6), continuation);
+    third = _mm512_or_si512(_mm512_and_si512(v, low6), continuation);
   };
-  __m256i first[2], second[2], third[2];
+  __m512i first[2], second[2], third[2];
   utf8(low, static_cast<__mmask32>(two), static_cast<__mmask32>(three), first[0], second[0], third[0]);
   utf8(high, static_cast<__mmask32>(two >> 32), static_cast<__mmask32>(three >> 32), first[1], second[1], third[1]);
-  auto whole = [](const __m256i halves[2]) { return _mm512_inserti64x4(_mm512_castsi256_si512(halves[0]), halves[1], 1); };
+  // Each byte's lanes narrowed to bytes and moved on by none, one or two
+  // places, each in one two-vector permutation.
+  auto narrowedOn = [](const __m512i halves[2], const std::uint8_t* indices) {
+    return _mm512_permutex2var_epi8(halves[0], _mm512_load_si512(indices), halves[1]);
+  };
+  HWY_ALIGN static constexpr std::uint8_t kNoneOn[64] = {
+      0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40, 42,
+      44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 70, 72, 74, 76, 78, 80, 82, 84, 86,
+      88, 90, 92, 94, 96, 98, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124, 126};
   HWY_ALIGN static constexpr std::uint8_t kOneOn[64] = {
-      0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-      21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-      43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+      0,  0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40,
+      42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 70, 72, 74, 76, 78, 80, 82, 84,
+      86, 88, 90, 92, 94, 96, 98, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122, 124};
   HWY_ALIGN static constexpr std::uint8_t kTwoOn[64] = {
-      0,  0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-      20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-      42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61};
+      0,  0,  0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38,
+      40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 70, 72, 74, 76, 78, 80, 82,
+      84, 86, 88, 90, 92, 94, 96, 98, 100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 120, 122};
   __m512i bytes = _mm512_loadu_si512(block);
-  bytes = _mm512_mask_blend_epi8(escapes << 2, bytes, _mm512_permutexvar_epi8(_mm512_load_si512(kTwoOn), whole(third)));
-  bytes = _mm512_mask_blend_epi8(escapes << 1, bytes, _mm512_permutexvar_epi8(_mm512_load_si512(kOneOn), whole(second)));
-  bytes = _mm512_mask_blend_epi8(escapes, bytes, whole(first));
+  bytes = _mm512_mask_blend_epi8(escapes << 2, bytes, narrowedOn(third, kTwoOn));
+  bytes = _mm512_mask_blend_epi8(escapes << 1, bytes, narrowedOn(second, kOneOn));
+  bytes = _mm512_mask_blend_epi8(escapes, bytes, narrowedOn(first, kNoneOn));
   const std::uint64_t covered = escapes | escapes << 1 | escapes << 2 | escapes << 3 | escapes << 4 | escapes << 5;
   const std::uint64_t counted = (~covered | escapes | (escapes & two) << 1 | (escapes & three) << 2) & inBlock;
   const auto length = static_cast<unsigned>(std::popcount(counted));
