@@ -7,6 +7,7 @@
 // needs Highway's library.
 #include "simd/block_kernels.h"
 
+#include <array>
 #include <bit>
 
 #include "simd/compiled_targets.h"
@@ -240,10 +241,66 @@ HWY_INLINE hn::Mask<D> EscapeDigits(D d, const unsigned char* at, V& first, V& s
   return hn::And(hn::And(backslashU, hn::And(isHex[0], isHex[1])), hn::And(isHex[2], isHex[3]));
 }
 
+#if HWY_TARGET == HWY_AVX3_DL
+// Each byte of ASCII as a hexadecimal digit, or 0x80.
+constexpr auto kHexDigitValues = [] {
+  std::array<std::uint8_t, 128> values{};
+  for (std::size_t byte = 0; byte < values.size(); ++byte) {
+    const auto c = static_cast<char>(byte);
+    values[byte] = c >= '0' && c <= '9'   ? static_cast<std::uint8_t>(c - '0')
+                   : c >= 'a' && c <= 'f' ? static_cast<std::uint8_t>(c - 'a' + 10)
+                   : c >= 'A' && c <= 'F' ? static_cast<std::uint8_t>(c - 'A' + 10)
+                                          : 0x80;
+  }
+  return values;
+}();
+#endif
+
 EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[kBlockBytes]) {
   const ByteTag d;
   const std::size_t lanes = hn::Lanes(d);
   EscapeBlockBytes bytes{};
+#if HWY_TARGET == HWY_AVX3_DL
+  // A byte's value as a digit is one lookup in a 128-byte table (VBMI's
+  // two-vector permutation), and each value's two bytes are put together
+  // in the lanes' order by another: the comparisons, blends and widenings
+  // this takes on other targets all run on the one port that shuffles,
+  // which decoding's block conversion needs as well.
+  {
+    HWY_ALIGN static constexpr std::array<std::uint8_t, 128> kTable = kHexDigitValues;
+    const __m512i lowTable = _mm512_load_si512(kTable.data()), highTable = _mm512_load_si512(kTable.data() + 64);
+    const __m512i topBit = _mm512_set1_epi8(static_cast<char>(0x80)), nibble = _mm512_set1_epi8(0x0F);
+    auto digits = [&](const unsigned char* at) {
+      const __m512i x = _mm512_loadu_si512(at);
+      return _mm512_or_si512(_mm512_permutex2var_epi8(lowTable, x, highTable), _mm512_and_si512(x, topBit));
+    };
+    const __m512i first = digits(block + 2), second = digits(block + 3);
+    const __m512i third = digits(block + 4), fourth = digits(block + 5);
+    const __m512i here = _mm512_loadu_si512(block);
+    const std::uint64_t notDigits =
+        _mm512_movepi8_mask(_mm512_or_si512(_mm512_or_si512(first, second), _mm512_or_si512(third, fourth)));
+    bytes.escapes = _mm512_cmpeq_epi8_mask(here, _mm512_set1_epi8('\\')) &
+                    _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(block + 1), _mm512_set1_epi8('u')) & ~notDigits;
+    bytes.high = _mm512_movepi8_mask(here);
+    auto pair = [&](__m512i top, __m512i bottom) {
+      return _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(top, nibble), 4), _mm512_and_si512(bottom, nibble));
+    };
+    const __m512i highBytes = pair(first, second), lowBytes = pair(third, fourth);
+    // Place p's low byte, then its high byte (lane p of the second vector).
+    HWY_ALIGN static constexpr auto kInterleaved = [] {
+      std::array<std::uint8_t, 128> indices{};
+      for (std::size_t place = 0; place < kBlockBytes; ++place) {
+        indices[2 * place] = static_cast<std::uint8_t>(place);
+        indices[2 * place + 1] = static_cast<std::uint8_t>(kBlockBytes + place);
+      }
+      return indices;
+    }();
+    _mm512_storeu_si512(values, _mm512_permutex2var_epi8(lowBytes, _mm512_load_si512(kInterleaved.data()), highBytes));
+    _mm512_storeu_si512(values + 32,
+                        _mm512_permutex2var_epi8(lowBytes, _mm512_load_si512(kInterleaved.data() + 64), highBytes));
+    return bytes;
+  }
+#endif
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
   // On 16-byte vectors, each byte's value as a digit is worked out once,
   // and the four digits after each place are the values shifted along
