@@ -78,6 +78,30 @@ char* PutOwnEscape(char32_t codePoint, char* out) {
 OwnEscapes::OwnEscapes(TextEncoding from, Carry carry)
     : from_(from), carry_(carry), entries_(OwnEscapeEntries()) {}
 
+// Where the target packs lanes in one instruction: the block at `at`
+// (whose starts and end the caller has found) and the blocks after it
+// that hold well-formed sequences of one to three bytes alone, their code
+// points packed together and escaped a few hundred at a time, so that the
+// loop that escapes them ends (and its end is guessed wrong) once a run,
+// not once a block. Stops before a block that holds anything else, which
+// the caller then reads.
+char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, std::size_t& at,
+                                  std::uint64_t starts, std::size_t end, char* out) const {
+  const simd::BlockKernels& kernels = simd::Kernels();
+  constexpr std::size_t kRun = 256;
+  // A block's packing stores 64 places, and the escaping reads seven past.
+  std::uint16_t codePoints[kRun + kBlockBytes + 8];
+  std::size_t count = 0;
+  for (;;) {
+    count += kernels.packedCodePoints(bytes + at, starts, codePoints + count);
+    at += end;
+    if (count >= kRun || size - at < kBlockBytes + 2) break;
+    const Utf8BlockBytes kinds = ScanUtf8Block(bytes + at);
+    if (!WellFormedStarts(bytes + at, kinds, starts, end) || (kinds.fourByteLeads & starts) != 0) break;
+  }
+  return kernels.ownEscapesOfCodePoints(codePoints, count, out);
+}
+
 // Blocks of 64 bytes where at least two more follow (which the block's
 // last character may take): ASCII alone is copied as it stands, and where
 // the block holds nothing but well-formed sequences,
@@ -101,10 +125,8 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
       if (WellFormedStarts(block, kinds, starts, end)) {
         // Four-byte sequences, rarer, are worked out where they are.
         const std::uint64_t fourByteStarts = kinds.fourByteLeads & starts;
-        const auto ownEscapesOfBlock = simd::Kernels().ownEscapesOfBlock;
-        if (fourByteStarts == 0 && ownEscapesOfBlock != nullptr) {
-          out = ownEscapesOfBlock(block, starts, out);
-          at += end;
+        if (fourByteStarts == 0 && simd::Kernels().packedCodePoints != nullptr) {
+          out = OwnEscapesOfRun(bytes, size, at, starts, end, out);
           continue;
         }
         std::uint16_t codePoints[kBlockBytes];

@@ -41,10 +41,11 @@ inline bool WellFormedStarts(const unsigned char* block, const Utf8BlockBytes& k
   starts = ~kinds.continuations;
   if (starts == 0) return false;
   // A last character that runs past the block is left to the next.
-  const std::size_t last = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(starts));
-  const unsigned char lead = block[last];
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (last + length > kBlockBytes) end = last;
+  // (Told by the masks, not by loading the last lead: the next block's
+  // place waits for this.)
+  const std::uint64_t runsPast = (kinds.twoByteLeads | kinds.threeByteLeads | kinds.fourByteLeads) >> 63 |
+                                 (kinds.threeByteLeads | kinds.fourByteLeads) >> 62 | kinds.fourByteLeads >> 61;
+  if (runsPast != 0) end = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(starts));
   const std::uint64_t taken = end == kBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
   starts &= taken;
   // Each lead byte is followed by as many continuation bytes as it

@@ -383,25 +383,26 @@ std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
 }
 
 #if HWY_TARGET == HWY_AVX3_DL
-// The block's code points, packed by the starts, eight at a time: each
-// code point's two bytes are spread over 8 (low, low, high, high, low,
-// low, low, low: the first byte kept for ASCII, the next four for the
-// escape's digits), the digits' nibbles taken and made hexadecimal
-// digits, "\u" put in front of each escape, and then the bytes that count
-// (six of an escape, one of ASCII) packed together in one instruction and
-// stored.
-char* OwnEscapesOfBlock(const unsigned char* block, std::uint64_t starts, char* out) {
+// The code points of the characters at `starts`, packed together at `to`
+// (two compressions of 32 lanes), which takes 64 places whatever the count.
+std::size_t PackedCodePoints(const unsigned char* block, std::uint64_t starts, std::uint16_t* to) {
   HWY_ALIGN std::uint16_t codePoints[kBlockBytes];
   CodePoints(block, codePoints);
-  // Room for the last eight's load past the characters.
-  std::uint16_t packed[kBlockBytes + 8];
   const auto lowStarts = static_cast<__mmask32>(starts);
   const auto highStarts = static_cast<__mmask32>(starts >> 32);
-  _mm512_storeu_si512(packed, _mm512_maskz_compress_epi16(lowStarts, _mm512_load_si512(codePoints)));
+  _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(lowStarts, _mm512_load_si512(codePoints)));
   const std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lowStarts)));
-  _mm512_storeu_si512(packed + lowCount, _mm512_maskz_compress_epi16(highStarts, _mm512_load_si512(codePoints + 32)));
-  const std::size_t count = static_cast<std::size_t>(std::popcount(starts));
+  _mm512_storeu_si512(to + lowCount, _mm512_maskz_compress_epi16(highStarts, _mm512_load_si512(codePoints + 32)));
+  return static_cast<std::size_t>(std::popcount(starts));
+}
 
+// The code points eight at a time: each code point's two bytes are spread
+// over 8 (low, low, high, high, low, low, low, low: the first byte kept
+// for ASCII, the next four for the escape's digits), the digits' nibbles
+// taken and made hexadecimal digits, "\u" put in front of each escape,
+// and then the bytes that count (six of an escape, one of ASCII) packed
+// together in one instruction and stored.
+char* OwnEscapesOfCodePoints(const std::uint16_t* packed, std::size_t count, char* out) {
   HWY_ALIGN static constexpr std::uint8_t kSpread[64] = {
       0,  0,  1,  1,  0,  0,  0,  0,  2,  2,  3,  3,  2,  2,  2,  2,  4,  4,  5,  5,  4,  4,
       4,  4,  6,  6,  7,  7,  6,  6,  6,  6,  8,  8,  9,  9,  8,  8,  8,  8,  10, 10, 11, 11,
@@ -515,45 +516,47 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace uescape::simd {
 
-// The kernels of a target, with the block conversions that only some
-// targets have (null where a target has none).
-#define UESCAPE_KERNELS_OF(target, ownEscapesOfBlock, utf8OfEscapeBlock)                             \
+// The kernels of a target, with the block conversions that only the
+// targets that pack lanes in one instruction have (null elsewhere).
+#define UESCAPE_KERNELS_OF(target, packedCodePoints, ownEscapesOfCodePoints, utf8OfEscapeBlock)         \
   BlockKernels {                                                                                     \
     &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::EscapeValues,           \
-        &target::AsciiPrefix, ownEscapesOfBlock, utf8OfEscapeBlock                                   \
+        &target::AsciiPrefix, packedCodePoints, ownEscapesOfCodePoints, utf8OfEscapeBlock            \
   }
+#define UESCAPE_PACKING_KERNELS_OF(target) \
+  UESCAPE_KERNELS_OF(target, &target::PackedCodePoints, &target::OwnEscapesOfCodePoints, &target::Utf8OfEscapeBlock)
+#define UESCAPE_TABLE_KERNELS_OF(target) UESCAPE_KERNELS_OF(target, nullptr, nullptr, nullptr)
 
 // Best first.
 constexpr CompiledTarget kCompiledTargets[] = {
 #if HWY_TARGETS & HWY_AVX3_DL
-    {"avx512vbmi2", Isa::kAvx512Vbmi2, UESCAPE_KERNELS_OF(N_AVX3_DL, &N_AVX3_DL::OwnEscapesOfBlock,
-                                                            &N_AVX3_DL::Utf8OfEscapeBlock)},
+    {"avx512vbmi2", Isa::kAvx512Vbmi2, UESCAPE_PACKING_KERNELS_OF(N_AVX3_DL)},
 #endif
 #if HWY_TARGETS & HWY_AVX3
-    {"avx512", Isa::kAvx512, UESCAPE_KERNELS_OF(N_AVX3, nullptr, nullptr)},
+    {"avx512", Isa::kAvx512, UESCAPE_TABLE_KERNELS_OF(N_AVX3)},
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    {"avx2", Isa::kAvx2, UESCAPE_KERNELS_OF(N_AVX2, nullptr, nullptr)},
+    {"avx2", Isa::kAvx2, UESCAPE_TABLE_KERNELS_OF(N_AVX2)},
 #endif
 #if HWY_TARGETS & HWY_SSE4
-    {"sse4", Isa::kSse4, UESCAPE_KERNELS_OF(N_SSE4, nullptr, nullptr)},
+    {"sse4", Isa::kSse4, UESCAPE_TABLE_KERNELS_OF(N_SSE4)},
 #endif
 #if HWY_TARGETS & HWY_SSSE3
-    {"ssse3", Isa::kSsse3, UESCAPE_KERNELS_OF(N_SSSE3, nullptr, nullptr)},
+    {"ssse3", Isa::kSsse3, UESCAPE_TABLE_KERNELS_OF(N_SSSE3)},
 #endif
 #if HWY_TARGETS & HWY_NEON
-    {"neon", Isa::kNeon, UESCAPE_KERNELS_OF(N_NEON, nullptr, nullptr)},
+    {"neon", Isa::kNeon, UESCAPE_TABLE_KERNELS_OF(N_NEON)},
 #endif
 #if HWY_TARGETS & HWY_WASM
-    {"simd128", Isa::kWasmSimd128, UESCAPE_KERNELS_OF(N_WASM, nullptr, nullptr)},
+    {"simd128", Isa::kWasmSimd128, UESCAPE_TABLE_KERNELS_OF(N_WASM)},
 #endif
 // One portable target: Highway's emulation of 128-bit vectors in plain
 // C++, or its one-lane vectors where the compiler is one that Highway
 // knows to miscompile the emulation.
 #if HWY_TARGETS & HWY_EMU128
-    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_EMU128, nullptr, nullptr)},
+    {"portable", Isa::kPortable, UESCAPE_TABLE_KERNELS_OF(N_EMU128)},
 #elif HWY_TARGETS & HWY_SCALAR
-    {"portable", Isa::kPortable, UESCAPE_KERNELS_OF(N_SCALAR, nullptr, nullptr)},
+    {"portable", Isa::kPortable, UESCAPE_TABLE_KERNELS_OF(N_SCALAR)},
 #endif
 };
 

@@ -48,13 +48,17 @@ struct BlockKernels {
   // How many of the `size` bytes at `bytes` are ASCII before the first
   // that is not.
   std::size_t (*asciiPrefix)(const unsigned char* bytes, std::size_t size);
-  // Where the target packs bytes in one instruction (null elsewhere, where
-  // a table does better): writes the own escapes of the characters that
+  // Where the target packs lanes in one instruction (null elsewhere,
+  // where a table does better): the code points of the characters that
   // start at `starts` among the 64 at `block`, sequences of one to three
-  // bytes alone (ASCII as it stands, any other character as "\u" and four
-  // uppercase hexadecimal digits), and returns the end. Reads two bytes
-  // past the block; writes only the escapes.
-  char* (*ownEscapesOfBlock)(const unsigned char* block, std::uint64_t starts, char* out);
+  // bytes alone, packed together at `to`; returns how many. Stores 64
+  // places from `to` whatever the count; reads two bytes past the block.
+  std::size_t (*packedCodePoints)(const unsigned char* block, std::uint64_t starts, std::uint16_t* to);
+  // The same targets alone: writes the own escapes of `count` code points
+  // up to U+FFFF (ASCII as it stands, any other character as "\u" and four
+  // uppercase hexadecimal digits) and returns the end. Reads up to seven
+  // places past them; writes only the escapes.
+  char* (*ownEscapesOfCodePoints)(const std::uint16_t* codePoints, std::size_t count, char* out);
   // The same targets alone (null elsewhere): writes the UTF-8 of a block
   // of ASCII with escapes at `escapes` whose values are `values` (as
   // escapeValues gives them), each escape decoded and every other byte as
