@@ -254,6 +254,22 @@ constexpr auto kHexDigitValues = [] {
   }
   return values;
 }();
+
+// Half `half` of the 16-bit lanes whose low bytes are `low` and high bytes
+// `high`, in order, in one two-vector permutation.
+template <int half>
+HWY_INLINE __m512i InterleavedWords(__m512i low, __m512i high) {
+  // Place p's low byte, then its high byte (lane p of the second vector).
+  HWY_ALIGN static constexpr auto kInterleaved = [] {
+    std::array<std::uint8_t, 128> indices{};
+    for (std::size_t place = 0; place < kBlockBytes; ++place) {
+      indices[2 * place] = static_cast<std::uint8_t>(place);
+      indices[2 * place + 1] = static_cast<std::uint8_t>(kBlockBytes + place);
+    }
+    return indices;
+  }();
+  return _mm512_permutex2var_epi8(low, _mm512_load_si512(kInterleaved.data() + 64 * half), high);
+}
 #endif
 
 EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[kBlockBytes]) {
@@ -286,18 +302,8 @@ EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[k
       return _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(top, nibble), 4), _mm512_and_si512(bottom, nibble));
     };
     const __m512i highBytes = pair(first, second), lowBytes = pair(third, fourth);
-    // Place p's low byte, then its high byte (lane p of the second vector).
-    HWY_ALIGN static constexpr auto kInterleaved = [] {
-      std::array<std::uint8_t, 128> indices{};
-      for (std::size_t place = 0; place < kBlockBytes; ++place) {
-        indices[2 * place] = static_cast<std::uint8_t>(place);
-        indices[2 * place + 1] = static_cast<std::uint8_t>(kBlockBytes + place);
-      }
-      return indices;
-    }();
-    _mm512_storeu_si512(values, _mm512_permutex2var_epi8(lowBytes, _mm512_load_si512(kInterleaved.data()), highBytes));
-    _mm512_storeu_si512(values + 32,
-                        _mm512_permutex2var_epi8(lowBytes, _mm512_load_si512(kInterleaved.data() + 64), highBytes));
+    _mm512_storeu_si512(values, InterleavedWords<0>(lowBytes, highBytes));
+    _mm512_storeu_si512(values + 32, InterleavedWords<1>(lowBytes, highBytes));
     return bytes;
   }
 #endif
@@ -386,13 +392,32 @@ std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
 // The code points of the characters at `starts`, packed together at `to`
 // (two compressions of 32 lanes), which takes 64 places whatever the count.
 std::size_t PackedCodePoints(const unsigned char* block, std::uint64_t starts, std::uint16_t* to) {
-  HWY_ALIGN std::uint16_t codePoints[kBlockBytes];
-  CodePoints(block, codePoints);
+  // The code points' low and high bytes at every place, a byte a lane (as
+  // on 16-byte vectors: see CodePoints), put in order by two permutations
+  // and packed by the starts, all in registers.
+  const __m512i lead = _mm512_loadu_si512(block);
+  const __m512i low6 = _mm512_set1_epi8(0x3F);
+  const __m512i second = _mm512_and_si512(_mm512_loadu_si512(block + 1), low6);
+  const __m512i third = _mm512_and_si512(_mm512_loadu_si512(block + 2), low6);
+  // Bytes shifted: 16-bit lanes shifted, less the bits from the byte beside.
+  auto left = [](__m512i x, int by) {
+    return _mm512_and_si512(_mm512_sll_epi16(x, _mm_cvtsi32_si128(by)), _mm512_set1_epi8(static_cast<char>(0xFF << by)));
+  };
+  auto right = [](__m512i x, int by) {
+    return _mm512_and_si512(_mm512_srl_epi16(x, _mm_cvtsi32_si128(by)), _mm512_set1_epi8(static_cast<char>(0xFF >> by)));
+  };
+  const __mmask64 three = _mm512_cmpge_epu8_mask(lead, _mm512_set1_epi8(static_cast<char>(0xE0)));
+  const __mmask64 ascii = ~_mm512_movepi8_mask(lead);
+  __m512i low = _mm512_mask_blend_epi8(three, _mm512_or_si512(left(lead, 6), second), _mm512_or_si512(left(second, 6), third));
+  low = _mm512_mask_blend_epi8(ascii, low, lead);
+  __m512i high = _mm512_mask_blend_epi8(three, _mm512_and_si512(right(lead, 2), _mm512_set1_epi8(0x07)),
+                                        _mm512_or_si512(left(lead, 4), right(second, 2)));
+  high = _mm512_maskz_mov_epi8(~ascii, high);
   const auto lowStarts = static_cast<__mmask32>(starts);
   const auto highStarts = static_cast<__mmask32>(starts >> 32);
-  _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(lowStarts, _mm512_load_si512(codePoints)));
+  _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(lowStarts, InterleavedWords<0>(low, high)));
   const std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lowStarts)));
-  _mm512_storeu_si512(to + lowCount, _mm512_maskz_compress_epi16(highStarts, _mm512_load_si512(codePoints + 32)));
+  _mm512_storeu_si512(to + lowCount, _mm512_maskz_compress_epi16(highStarts, InterleavedWords<1>(low, high)));
   return static_cast<std::size_t>(std::popcount(starts));
 }
 
