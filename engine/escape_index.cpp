@@ -73,6 +73,12 @@ EscapeIndex::EscapeIndex() {
     normalisedRowStart_[static_cast<unsigned char>(pair.digit[0])] =
         static_cast<std::uint32_t>(PairIndex(numeral[0], numeral[1]));
   }
+  static_assert(kEntryCount <= 0x10000, "a row's start and the byte added to it fit 16 bits");
+  for (std::size_t first = 0; first < 256; ++first) {
+    normalisedUnitRows_.rowLow.values[first] = static_cast<std::uint8_t>(normalisedRowStart_[first]);
+    normalisedUnitRows_.rowHigh.values[first] = static_cast<std::uint8_t>(normalisedRowStart_[first] >> 8);
+    normalisedUnitRows_.mask.values[first] = rowMask_[first];
+  }
 }
 
 const EscapeIndex& TheEscapeIndex() {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/character_walk.h"
+#include "simd/block_kernels.h"
 
 namespace uescape {
 
@@ -63,11 +64,16 @@ class EscapeIndex {
 
   const EscapeEntry& Entry(std::size_t index) const { return entries_[index]; }
 
+  // The normalised row starts and the masks as byte tables, for a target
+  // that works out the entries of a block's units at once.
+  const simd::UnitRows& NormalisedUnitRows() const { return normalisedUnitRows_; }
+
  private:
   std::array<EscapeEntry, kEntryCount> entries_{};
   std::array<std::uint32_t, 256> rowStart_{};
   std::array<std::uint32_t, 256> normalisedRowStart_{};
   std::array<unsigned char, 256> rowMask_{};
+  simd::UnitRows normalisedUnitRows_{};
 };
 
 // The one index, built the first time it is asked for.

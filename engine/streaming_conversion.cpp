@@ -22,9 +22,16 @@ char* StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t&
     starts &= ~((lineBreaks << 1) & block.BytesEqualTo(kLineFeed));
     if ((lineBreaks >> 63) != 0 && bytes[at + kBlockBytes] == kLineFeed) nextOpensOnSecondByte = true;
   }
-  out = PutEscapesOfBlock(index, at, starts, [&](std::size_t unit) {
-    return index.NormalisedIndexOf(bytes[unit], bytes[unit + 1]);
-  }, out);
+  if (const auto packedUnitEntries = simd::Kernels().packedUnitEntries; packedUnitEntries != nullptr) {
+    // The target works out the units' entries at once.
+    std::uint16_t entries[kBlockBytes];
+    const std::size_t count = packedUnitEntries(bytes + at, starts, index.NormalisedUnitRows(), entries);
+    for (std::size_t i = 0; i < count; ++i) out = PutEscape(index, entries[i], out);
+  } else {
+    out = PutEscapesOfBlock(index, at, starts, [&](std::size_t unit) {
+      return index.NormalisedIndexOf(bytes[unit], bytes[unit + 1]);
+    }, out);
+  }
   at += kBlockBytes + (nextOpensOnSecondByte ? 1 : 0);
   return out;
 }

@@ -421,6 +421,33 @@ std::size_t PackedCodePoints(const unsigned char* block, std::uint64_t starts, s
   return static_cast<std::size_t>(std::popcount(starts));
 }
 
+std::size_t PackedUnitEntries(const unsigned char* block, std::uint64_t starts, const UnitRows& rows,
+                              std::uint16_t* to) {
+  // Each table looked up for every byte at once: two two-vector
+  // permutations (each over 128 bytes), one for the bytes below 80 and one
+  // for the others, chosen by the top bit.
+  const __m512i first = _mm512_loadu_si512(block);
+  const __mmask64 upper = _mm512_movepi8_mask(first);
+  auto lookUp = [&](const ByteTable& table) {
+    const __m512i lower = _mm512_permutex2var_epi8(_mm512_load_si512(table.values), first,
+                                                   _mm512_load_si512(table.values + 64));
+    const __m512i higher = _mm512_permutex2var_epi8(_mm512_load_si512(table.values + 128), first,
+                                                    _mm512_load_si512(table.values + 192));
+    return _mm512_mask_blend_epi8(upper, lower, higher);
+  };
+  const __m512i low = lookUp(rows.rowLow), high = lookUp(rows.rowHigh);
+  const __m512i added = _mm512_and_si512(_mm512_loadu_si512(block + 1), lookUp(rows.mask));
+  const __m512i zero = _mm512_setzero_si512();
+  const auto lowStarts = static_cast<__mmask32>(starts);
+  const auto highStarts = static_cast<__mmask32>(starts >> 32);
+  const __m512i lowEntries = _mm512_add_epi16(InterleavedWords<0>(low, high), InterleavedWords<0>(added, zero));
+  const __m512i highEntries = _mm512_add_epi16(InterleavedWords<1>(low, high), InterleavedWords<1>(added, zero));
+  _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(lowStarts, lowEntries));
+  const std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lowStarts)));
+  _mm512_storeu_si512(to + lowCount, _mm512_maskz_compress_epi16(highStarts, highEntries));
+  return static_cast<std::size_t>(std::popcount(starts));
+}
+
 // The code points eight at a time: each code point's two bytes are spread
 // over 8 (low, low, high, high, low, low, low, low: the first byte kept
 // for ASCII, the next four for the escape's digits), the digits' nibbles
@@ -543,14 +570,15 @@ namespace uescape::simd {
 
 // The kernels of a target, with the block conversions that only the
 // targets that pack lanes in one instruction have (null elsewhere).
-#define UESCAPE_KERNELS_OF(target, packedCodePoints, ownEscapesOfCodePoints, utf8OfEscapeBlock)         \
-  BlockKernels {                                                                                     \
-    &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::EscapeValues,           \
-        &target::AsciiPrefix, packedCodePoints, ownEscapesOfCodePoints, utf8OfEscapeBlock            \
+#define UESCAPE_KERNELS_OF(target, packedCodePoints, packedUnitEntries, ownEscapesOfCodePoints, utf8OfEscapeBlock) \
+  BlockKernels {                                                                                              \
+    &target::BytesBetween, &target::ScanUtf8, &target::CodePoints, &target::EscapeValues,                    \
+        &target::AsciiPrefix, packedCodePoints, packedUnitEntries, ownEscapesOfCodePoints, utf8OfEscapeBlock  \
   }
-#define UESCAPE_PACKING_KERNELS_OF(target) \
-  UESCAPE_KERNELS_OF(target, &target::PackedCodePoints, &target::OwnEscapesOfCodePoints, &target::Utf8OfEscapeBlock)
-#define UESCAPE_TABLE_KERNELS_OF(target) UESCAPE_KERNELS_OF(target, nullptr, nullptr, nullptr)
+#define UESCAPE_PACKING_KERNELS_OF(target)                                                            \
+  UESCAPE_KERNELS_OF(target, &target::PackedCodePoints, &target::PackedUnitEntries,                   \
+                     &target::OwnEscapesOfCodePoints, &target::Utf8OfEscapeBlock)
+#define UESCAPE_TABLE_KERNELS_OF(target) UESCAPE_KERNELS_OF(target, nullptr, nullptr, nullptr, nullptr)
 
 // Best first.
 constexpr CompiledTarget kCompiledTargets[] = {

@@ -31,6 +31,19 @@ struct EscapeBlockBytes {
   std::uint64_t high;     // 80 to FF: not ASCII
 };
 
+// A value for each byte, 64-byte aligned, for a lookup of every byte of a
+// block at once.
+struct alignas(64) ByteTable {
+  std::uint8_t values[256];
+};
+
+// What the first byte of a unit of code page 936 makes of its unit's
+// entry: `rowLow` and `rowHigh` are the bytes of its row, `mask` the part
+// of the next byte added to it (the entry is below 65,536).
+struct UnitRows {
+  ByteTable rowLow, rowHigh, mask;
+};
+
 // One target's kernels.
 struct BlockKernels {
   // The bytes of the 64 at `block` from `low` to `high`, both included.
@@ -54,6 +67,13 @@ struct BlockKernels {
   // bytes alone, packed together at `to`; returns how many. Stores 64
   // places from `to` whatever the count; reads two bytes past the block.
   std::size_t (*packedCodePoints)(const unsigned char* block, std::uint64_t starts, std::uint16_t* to);
+  // The same targets alone: the entries of the units that start at
+  // `starts` among the 64 at `block` (the row of each unit's first byte,
+  // plus the next byte as its mask keeps it), packed together at `to`;
+  // returns how many. Stores 64 places from `to`; reads one byte past the
+  // block.
+  std::size_t (*packedUnitEntries)(const unsigned char* block, std::uint64_t starts, const UnitRows& rows,
+                                   std::uint16_t* to);
   // The same targets alone: writes the own escapes of `count` code points
   // up to U+FFFF (ASCII as it stands, any other character as "\u" and four
   // uppercase hexadecimal digits) and returns the end. Reads up to seven
