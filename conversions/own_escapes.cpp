@@ -80,24 +80,37 @@ OwnEscapes::OwnEscapes(TextEncoding from, Carry carry)
 
 // Where the target packs lanes in one instruction: the block at `at`
 // (whose starts and end the caller has found) and the blocks after it
-// that hold well-formed sequences of one to three bytes alone, their code
-// points packed together and escaped a few hundred at a time, so that the
-// loop that escapes them ends (and its end is guessed wrong) once a run,
-// not once a block. Stops before a block that holds anything else, which
-// the caller then reads.
+// that hold well-formed sequences alone, their code points packed together
+// and escaped a few hundred at a time, so that the loop that escapes them
+// ends (and its end is guessed wrong) once a run, not once a block. A
+// four-byte sequence takes two places, its surrogates', and the place
+// after its lead (a continuation byte) packs the second. Stops before a
+// block that holds anything else, which the caller then reads.
 char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, std::size_t& at,
-                                  std::uint64_t starts, std::size_t end, char* out) const {
+                                  std::uint64_t starts, std::uint64_t fourByteStarts, std::size_t end,
+                                  char* out) const {
   const simd::BlockKernels& kernels = simd::Kernels();
   constexpr std::size_t kRun = 256;
   // A block's packing stores 64 places, and the escaping reads seven past.
   std::uint16_t codePoints[kRun + kBlockBytes + 8];
   std::size_t count = 0;
   for (;;) {
-    count += kernels.packedCodePoints(bytes + at, starts, codePoints + count);
+    const unsigned char* const block = bytes + at;
+    const std::uint64_t places = starts | fourByteStarts << 1;
+    const std::size_t packed = kernels.packedCodePoints(block, places, codePoints + count);
+    for (std::uint64_t rest = fourByteStarts; rest != 0; rest &= rest - 1) {
+      const auto place = static_cast<std::size_t>(std::countr_zero(rest));
+      const char32_t beyond = FourByteCodePoint(block + place) - 0x10000;
+      std::uint16_t* const pair = codePoints + count + std::popcount(places & ((std::uint64_t{1} << place) - 1));
+      pair[0] = static_cast<std::uint16_t>(0xD800 + (beyond >> 10));
+      pair[1] = static_cast<std::uint16_t>(0xDC00 + (beyond & 0x3FF));
+    }
+    count += packed;
     at += end;
     if (count >= kRun || size - at < kBlockBytes + 2) break;
     const Utf8BlockBytes kinds = ScanUtf8Block(bytes + at);
-    if (!WellFormedStarts(bytes + at, kinds, starts, end) || (kinds.fourByteLeads & starts) != 0) break;
+    if (!WellFormedStarts(bytes + at, kinds, starts, end)) break;
+    fourByteStarts = kinds.fourByteLeads & starts;
   }
   return kernels.ownEscapesOfCodePoints(codePoints, count, out);
 }
@@ -125,8 +138,8 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
       if (WellFormedStarts(block, kinds, starts, end)) {
         // Four-byte sequences, rarer, are worked out where they are.
         const std::uint64_t fourByteStarts = kinds.fourByteLeads & starts;
-        if (fourByteStarts == 0 && simd::Kernels().packedCodePoints != nullptr) {
-          out = OwnEscapesOfRun(bytes, size, at, starts, end, out);
+        if (simd::Kernels().packedCodePoints != nullptr) {
+          out = OwnEscapesOfRun(bytes, size, at, starts, fourByteStarts, end, out);
           continue;
         }
         std::uint16_t codePoints[kBlockBytes];

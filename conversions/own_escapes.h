@@ -65,7 +65,7 @@ class OwnEscapes {
   // stops at a malformed one (returning its offset) or at a character
   // that the end cuts short, which is left at `at`.
   char* OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, std::size_t& at, std::uint64_t starts,
-                        std::size_t end, char* out) const;
+                        std::uint64_t fourByteStarts, std::size_t end, char* out) const;
   std::optional<std::size_t> ConvertUtf8(const unsigned char* bytes, std::size_t size, std::size_t& at,
                                          char*& out) const;
   std::optional<std::size_t> ConvertGbk(const unsigned char* bytes, std::size_t size, std::size_t& at,

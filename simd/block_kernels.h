@@ -62,10 +62,11 @@ struct BlockKernels {
   // that is not.
   std::size_t (*asciiPrefix)(const unsigned char* bytes, std::size_t size);
   // Where the target packs lanes in one instruction (null elsewhere,
-  // where a table does better): the code points of the characters that
-  // start at `starts` among the 64 at `block`, sequences of one to three
-  // bytes alone, packed together at `to`; returns how many. Stores 64
-  // places from `to` whatever the count; reads two bytes past the block.
+  // where a table does better): the code points of the sequences of one
+  // to three bytes that would start at the places `starts` among the 64 at
+  // `block` (whatever their bytes, as codePoints gives them), packed
+  // together at `to`; returns how many. Stores 64 places from `to`
+  // whatever the count; reads two bytes past the block.
   std::size_t (*packedCodePoints)(const unsigned char* block, std::uint64_t starts, std::uint16_t* to);
   // The same targets alone: the entries of the units that start at
   // `starts` among the 64 at `block` (the row of each unit's first byte,
