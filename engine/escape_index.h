@@ -89,6 +89,19 @@ inline char* PutEscape(const EscapeIndex& index, std::size_t entry, char* out) {
   return out + escape.length;
 }
 
+// The same, with the length taken from the entry's word in a register
+// rather than loaded again after the store through `out` (which may alias
+// anything); for a loop of these alone, where it runs faster.
+inline char* PutEscapeWord(const EscapeIndex& index, std::size_t entry, char* out) {
+  std::uint64_t word;
+  std::memcpy(&word, &index.Entry(entry), sizeof word);
+  std::memcpy(out, &word, sizeof word);
+  constexpr unsigned kLengthShift = std::endian::native == std::endian::little
+                                        ? 8 * offsetof(EscapeEntry, length)
+                                        : 8 * (7 - offsetof(EscapeEntry, length));
+  return out + (word >> kLengthShift & 0xFF);
+}
+
 // Writes the escapes of the units of one 64-byte block: one for each bit
 // of `starts`, a unit that starts at `offset` plus the bit's place, whose
 // entry entryOf(that place) gives. First which entry each unit takes, then

@@ -26,7 +26,7 @@ char* StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t&
     // The target works out the units' entries at once.
     std::uint16_t entries[kBlockBytes];
     const std::size_t count = packedUnitEntries(bytes + at, starts, index.NormalisedUnitRows(), entries);
-    for (std::size_t i = 0; i < count; ++i) out = PutEscape(index, entries[i], out);
+    for (std::size_t i = 0; i < count; ++i) out = PutEscapeWord(index, entries[i], out);
   } else {
     out = PutEscapesOfBlock(index, at, starts, [&](std::size_t unit) {
       return index.NormalisedIndexOf(bytes[unit], bytes[unit + 1]);
