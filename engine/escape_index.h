@@ -91,7 +91,7 @@ inline char* PutEscape(const EscapeIndex& index, std::size_t entry, char* out) {
 
 // The same, with the length taken from the entry's word in a register
 // rather than loaded again after the store through `out` (which may alias
-// anything); for a loop of these alone, where it runs faster.
+// anything): one instruction more, and faster in a loop of these alone.
 inline char* PutEscapeWord(const EscapeIndex& index, std::size_t entry, char* out) {
   std::uint64_t word;
   std::memcpy(&word, &index.Entry(entry), sizeof word);

@@ -1,5 +1,7 @@
 #include "engine/streaming_conversion.h"
 
+#include <bit>
+
 #include "engine/character_starts.h"
 #include "engine/character_units.h"
 #include "engine/convert_text.h"
@@ -7,32 +9,55 @@
 
 namespace uescape {
 
-// One block whose first byte begins a character and no unit is open:
-// `bytes` has at least one byte after the block, for a pair or a CR LF
-// that ends past it, which the block's last unit then takes.
-char* StreamingConversion::ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out) {
-  const EscapeIndex& index = TheEscapeIndex();
+// The units that start at `starts` in the block at `at`, where the next
+// block opens on its second byte if `nextOpensOnSecondByte`.
+struct BlockUnits {
+  std::uint64_t starts;
+  bool nextOpensOnSecondByte;
+};
+
+// `bytes` has at least one byte after the block at `at`, for a pair or a CR
+// LF that ends past it, which the block's last unit then takes.
+static BlockUnits UnitsOfBlock(const unsigned char* bytes, std::size_t at) {
   TailBuffer unused;
   const TextBlock block(bytes + at, kBlockBytes, unused);
   const BlockStarts walk = CharacterStarts(block.LeadBytes(), block.valid(), false);
-  std::uint64_t starts = walk.starts;
-  bool nextOpensOnSecondByte = walk.nextOpensOnSecondByte;
-  const std::uint64_t lineBreaks = block.BytesEqualTo(kCarriageReturn) & starts;
+  BlockUnits units{walk.starts, walk.nextOpensOnSecondByte};
+  const std::uint64_t lineBreaks = block.BytesEqualTo(kCarriageReturn) & units.starts;
   if (lineBreaks != 0) {
-    starts &= ~((lineBreaks << 1) & block.BytesEqualTo(kLineFeed));
-    if ((lineBreaks >> 63) != 0 && bytes[at + kBlockBytes] == kLineFeed) nextOpensOnSecondByte = true;
+    units.starts &= ~((lineBreaks << 1) & block.BytesEqualTo(kLineFeed));
+    if ((lineBreaks >> 63) != 0 && bytes[at + kBlockBytes] == kLineFeed) units.nextOpensOnSecondByte = true;
   }
-  if (const auto packedUnitEntries = simd::Kernels().packedUnitEntries; packedUnitEntries != nullptr) {
-    // The target works out the units' entries at once.
-    std::uint16_t entries[kBlockBytes];
-    const std::size_t count = packedUnitEntries(bytes + at, starts, index.NormalisedUnitRows(), entries);
+  return units;
+}
+
+// Blocks, the first of which begins a character with no unit open, while
+// more than a block of the `length` bytes is left. The entries of a few
+// blocks' units are worked out first (a block at once, where the target
+// can) and their escapes then copied in one loop, whose end is guessed
+// wrong once for those blocks, not once a block.
+char* StreamingConversion::ConvertBlocks(const unsigned char* bytes, std::size_t length, std::size_t& at, char* out) {
+  const EscapeIndex& index = TheEscapeIndex();
+  const auto packedUnitEntries = simd::Kernels().packedUnitEntries;
+  constexpr std::size_t kRun = 256;
+  // A block's packing stores 64 places.
+  std::uint16_t entries[kRun + kBlockBytes];
+  while (length - at > kBlockBytes) {
+    std::size_t count = 0;
+    do {
+      const BlockUnits units = UnitsOfBlock(bytes, at);
+      if (packedUnitEntries != nullptr) {
+        count += packedUnitEntries(bytes + at, units.starts, index.NormalisedUnitRows(), entries + count);
+      } else {
+        for (std::uint64_t starts = units.starts; starts != 0; starts &= starts - 1) {
+          const std::size_t unit = at + static_cast<std::size_t>(std::countr_zero(starts));
+          entries[count++] = static_cast<std::uint16_t>(index.NormalisedIndexOf(bytes[unit], bytes[unit + 1]));
+        }
+      }
+      at += kBlockBytes + (units.nextOpensOnSecondByte ? 1 : 0);
+    } while (count < kRun && length - at > kBlockBytes);
     for (std::size_t i = 0; i < count; ++i) out = PutEscapeWord(index, entries[i], out);
-  } else {
-    out = PutEscapesOfBlock(index, at, starts, [&](std::size_t unit) {
-      return index.NormalisedIndexOf(bytes[unit], bytes[unit + 1]);
-    }, out);
   }
-  at += kBlockBytes + (nextOpensOnSecondByte ? 1 : 0);
   return out;
 }
 
@@ -82,7 +107,7 @@ char* StreamingConversion::Convert(std::string_view text, char* out) {
     // Byte by byte only where a cut left something open, and at the end,
     // where what follows is not known yet.
     if (AtCleanCut() && length - at > kBlockBytes) {
-      out = ConvertBlock(bytes, at, out);
+      out = ConvertBlocks(bytes, length, at, out);
     } else {
       out = Normalise(bytes[at++], out);
     }

@@ -68,7 +68,7 @@ class StreamingConversion {
   bool AtCleanCut() const { return carry_ == Carry{}; }
 
  private:
-  static char* ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out);
+  static char* ConvertBlocks(const unsigned char* bytes, std::size_t length, std::size_t& at, char* out);
   char* Normalise(unsigned char byte, char* out);
   char* Split(unsigned char byte, char* out);
 
