@@ -48,6 +48,7 @@ Utf8EscapeIndex::Utf8EscapeIndex(LineBreaks lineBreaks) {
     }
   }
   entries_[kBeyondBmp] = FromEscapeIndex(escapes, '?');
+  entries_[kLeftOut] = CharacterEntry{};
 }
 
 std::uint32_t Utf8EscapeIndex::IndexBeyondBmp(char32_t codePoint) {

@@ -43,11 +43,13 @@ enum class LineBreaks { kEscaped, kEndLines };
 
 class Utf8EscapeIndex {
  public:
-  // Past the code points up to U+FFFF: one beyond it that code page 936
-  // lacks ("?"), and one that the codec leaves out.
-  static constexpr std::uint32_t kBeyondBmp = 0x10000;
-  static constexpr std::uint32_t kLeftOut = 0x10001;
-  static constexpr std::size_t kEntryCount = 0x10002;
+  // The entries of the code points beyond U+FFFF: one that code page 936
+  // lacks ("?"), and one that the codec leaves out. They take two places
+  // of the surrogates, which no text the conversions read can hold (UTF-8
+  // cannot), so that every entry's index fits 16 bits.
+  static constexpr std::uint32_t kBeyondBmp = 0xD800;
+  static constexpr std::uint32_t kLeftOut = 0xD801;
+  static constexpr std::size_t kEntryCount = 0x10000;
 
   explicit Utf8EscapeIndex(LineBreaks lineBreaks);
 

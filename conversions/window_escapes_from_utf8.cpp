@@ -84,6 +84,86 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
   return out;
 }
 
+// Where the target packs lanes in one instruction: blocks from `at` (where
+// nothing is open) that hold well-formed sequences alone, their code
+// points (for one beyond U+FFFF, its entry's index) packed together, a few
+// hundred at a time, and
+// their entries then copied in one loop, whose end is guessed wrong once a
+// run of blocks, not once a block. Stops before a block that holds
+// anything else, and at a character that the byte walk takes, from where
+// the caller goes on.
+char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t size, std::size_t& at, char* out) {
+  const simd::BlockKernels& kernels = simd::Kernels();
+  constexpr std::size_t kRun = 256;
+  // A block takes at least 15 characters (of four bytes, the last of which
+  // may run past it); an LF left out after a CR has the CR beside it.
+  constexpr std::size_t kMostBlocks = kRun / 8 + 1;
+  // Where each block's characters are, to find the place of the one the
+  // byte walk takes.
+  struct BlockCharacters {
+    std::size_t at;
+    std::uint64_t starts;
+    std::size_t first;  // its first character's in the run
+  };
+  BlockCharacters blocks[kMostBlocks];
+  std::size_t blockCount = 0;
+  // A block's packing stores 64 places.
+  std::uint16_t codePoints[kRun + kBlockBytes];
+  std::size_t count = 0;
+  const std::size_t start = at;
+  while (count < kRun && size - at >= kBlockBytes + 2) {
+    const unsigned char* const block = bytes + at;
+    const Utf8BlockBytes kinds = ScanUtf8Block(block);
+    std::uint64_t starts;
+    std::size_t end;
+    if (!WellFormedStarts(block, kinds, starts, end)) break;
+    // An LF right after a CR is part of its line break, in the block or
+    // after the block before.
+    const bool afterCarriageReturn = at > start && bytes[at - 1] == kCarriageReturn;
+    starts &= ~(((kinds.carriageReturns & starts) << 1 | std::uint64_t{afterCarriageReturn}) & kinds.lineFeeds);
+    blocks[blockCount++] = {at, starts, count};
+    const std::size_t packed = kernels.packedCodePoints(block, starts, codePoints + count);
+    // Four-byte sequences, rarer, are worked out where they are.
+    for (std::uint64_t rest = kinds.fourByteLeads & starts; rest != 0; rest &= rest - 1) {
+      const auto place = static_cast<std::size_t>(std::countr_zero(rest));
+      codePoints[count + std::popcount(starts & ((std::uint64_t{1} << place) - 1))] =
+          static_cast<std::uint16_t>(Utf8EscapeIndex::IndexBeyondBmp(FourByteCodePoint(block + place)));
+    }
+    count += packed;
+    at += end;
+  }
+  const Utf8EscapeIndex& index = index_;
+  std::size_t taken = 0;
+  for (; taken < count; ++taken) {
+    const EntryWord entry(index.Entry(codePoints[taken]));
+    if ((entry.flags() & kPairsWithNext) != 0) break;
+    out = entry.Put(out);
+  }
+  if (taken < count) {
+    // The byte walk takes over from this character.
+    std::size_t block = blockCount - 1;
+    while (blocks[block].first > taken) --block;
+    std::uint64_t rest = blocks[block].starts;
+    for (std::size_t skipped = blocks[block].first; skipped < taken; ++skipped) rest &= rest - 1;
+    at = blocks[block].at + static_cast<std::size_t>(std::countr_zero(rest));
+  }
+  if (at == start) return out;
+  // A CR whose LF the run has not taken.
+  carry_.afterCarriageReturn = bytes[at - 1] == kCarriageReturn;
+  if (endLines_) {
+    // Whether the current line has a character: the last character that
+    // is a line break or in the text says.
+    for (std::size_t i = taken; i > 0; --i) {
+      const unsigned char flags = index.Entry(codePoints[i - 1]).flags;
+      if ((flags & (kLineBreak | kInText)) != 0) {
+        carry_.lineOpen = (flags & kLineBreak) == 0;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // A character after a lone lead byte: its code page 936 bytes go through
 // the engine's one-pass conversion, which pairs them as the conversion of
 // the whole code page 936 text would.
@@ -173,6 +253,10 @@ ConversionResult WindowEscapesFromUtf8::Convert(std::string_view text, char* out
     if (at >= oneAtATimeUntil && !carry_.afterCarriageReturn &&
         carry_.byteWalk == StreamingConversion::Carry{} && size - at >= kBlockBytes + 2) {
       const std::size_t before = at;
+      if (simd::Kernels().packedCodePoints != nullptr) {
+        out = ConvertRun(bytes, size, at, out);
+        if (at != before) continue;
+      }
       out = ConvertBlock(bytes, at, out);
       if (at != before) continue;
       oneAtATimeUntil = at + kBlockBytes;

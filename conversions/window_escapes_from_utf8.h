@@ -73,6 +73,7 @@ class WindowEscapesFromUtf8 {
 
  private:
   char* ConvertBlock(const unsigned char* bytes, std::size_t& at, char* out);
+  char* ConvertRun(const unsigned char* bytes, std::size_t size, std::size_t& at, char* out);
   char* PutCharacter(char32_t codePoint, char* out);
   char* PutThroughByteWalk(char32_t codePoint, std::uint32_t entry, char* out);
   char* EndText(char* out);
