@@ -61,11 +61,11 @@ class OwnEscapes {
   const Carry& carry() const { return carry_; }
 
  private:
+  char* OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, std::size_t& at, std::uint64_t starts,
+                        std::uint64_t fourByteStarts, std::size_t end, char* out) const;
   // Converts the characters from `at` that need no byte after `size`;
   // stops at a malformed one (returning its offset) or at a character
   // that the end cuts short, which is left at `at`.
-  char* OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, std::size_t& at, std::uint64_t starts,
-                        std::uint64_t fourByteStarts, std::size_t end, char* out) const;
   std::optional<std::size_t> ConvertUtf8(const unsigned char* bytes, std::size_t size, std::size_t& at,
                                          char*& out) const;
   std::optional<std::size_t> ConvertGbk(const unsigned char* bytes, std::size_t size, std::size_t& at,

@@ -86,12 +86,11 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
 
 // Where the target packs lanes in one instruction: blocks from `at` (where
 // nothing is open) that hold well-formed sequences alone, their code
-// points (for one beyond U+FFFF, its entry's index) packed together, a few
-// hundred at a time, and
-// their entries then copied in one loop, whose end is guessed wrong once a
-// run of blocks, not once a block. Stops before a block that holds
-// anything else, and at a character that the byte walk takes, from where
-// the caller goes on.
+// points (for one beyond U+FFFF, its entry's index) packed together a few
+// hundred at a time, and their entries then copied in one loop, whose end
+// is guessed wrong once a run of blocks, not once a block. Stops before a
+// block that holds anything else, and at a character that the byte walk
+// takes, from where the caller goes on.
 char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t size, std::size_t& at, char* out) {
   const simd::BlockKernels& kernels = simd::Kernels();
   constexpr std::size_t kRun = 256;

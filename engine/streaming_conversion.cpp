@@ -8,6 +8,7 @@
 #include "engine/text_block.h"
 
 namespace uescape {
+namespace {
 
 // The units that start at `starts` in the block at `at`, where the next
 // block opens on its second byte if `nextOpensOnSecondByte`.
@@ -18,7 +19,7 @@ struct BlockUnits {
 
 // `bytes` has at least one byte after the block at `at`, for a pair or a CR
 // LF that ends past it, which the block's last unit then takes.
-static BlockUnits UnitsOfBlock(const unsigned char* bytes, std::size_t at) {
+BlockUnits UnitsOfBlock(const unsigned char* bytes, std::size_t at) {
   TailBuffer unused;
   const TextBlock block(bytes + at, kBlockBytes, unused);
   const BlockStarts walk = CharacterStarts(block.LeadBytes(), block.valid(), false);
@@ -30,6 +31,8 @@ static BlockUnits UnitsOfBlock(const unsigned char* bytes, std::size_t at) {
   }
   return units;
 }
+
+}  // namespace
 
 // Blocks, the first of which begins a character with no unit open, while
 // more than a block of the `length` bytes is left. The entries of a few

@@ -389,8 +389,9 @@ std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
 }
 
 #if HWY_TARGET == HWY_AVX3_DL
-// The code points of the characters at `starts`, packed together at `to`
-// (two compressions of 32 lanes), which takes 64 places whatever the count.
+// The code points of the sequences at the places `starts`, packed together
+// at `to` (two compressions of 32 lanes), which takes 64 places whatever
+// the count.
 std::size_t PackedCodePoints(const unsigned char* block, std::uint64_t starts, std::uint16_t* to) {
   // The code points' low and high bytes at every place, a byte a lane (as
   // on 16-byte vectors: see CodePoints), put in order by two permutations
