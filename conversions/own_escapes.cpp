@@ -1,6 +1,7 @@
 #include "conversions/own_escapes.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
@@ -144,18 +145,33 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
         }
         std::uint16_t codePoints[kBlockBytes];
         BlockCodePoints(block, codePoints);
-        // Locals, which the stores through `out` cannot change.
+        // Locals, which the stores through `out` cannot change; each entry
+        // as one word in a register, whose length is taken from the word,
+        // not loaded again after the store.
         char* put = out;
         const OwnEscapeEntry* const entries = entries_;
-        for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
-          const auto place = static_cast<std::size_t>(std::countr_zero(rest));
-          if ((fourByteStarts >> place & 1) != 0) {
-            put = PutOwnEscape(FourByteCodePoint(block + place), put);
-            continue;
+        auto putEntry = [&put, entries](std::uint16_t codePoint) {
+          std::uint64_t word;
+          std::memcpy(&word, &entries[codePoint], sizeof word);
+          std::memcpy(put, &word, sizeof word);
+          constexpr unsigned kLengthShift = std::endian::native == std::endian::little
+                                                ? 8 * offsetof(OwnEscapeEntry, length)
+                                                : 8 * (7 - offsetof(OwnEscapeEntry, length));
+          put += word >> kLengthShift & 0xFF;
+        };
+        if (fourByteStarts == 0) {
+          for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+            putEntry(codePoints[std::countr_zero(rest)]);
           }
-          const OwnEscapeEntry& entry = entries[codePoints[place]];
-          std::memcpy(put, &entry, sizeof entry);
-          put += entry.length;
+        } else {
+          for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+            const auto place = static_cast<std::size_t>(std::countr_zero(rest));
+            if ((fourByteStarts >> place & 1) != 0) {
+              put = PutOwnEscape(FourByteCodePoint(block + place), put);
+            } else {
+              putEntry(codePoints[place]);
+            }
+          }
         }
         out = put;
         at += end;
