@@ -389,9 +389,19 @@ std::size_t AsciiPrefix(const unsigned char* bytes, std::size_t size) {
 }
 
 #if HWY_TARGET == HWY_AVX3_DL
+// The 16-bit lanes of places 0 to 31 (`low`) and 32 to 63 (`high`) at the
+// places `starts`, packed together at `to` (two compressions of 32 lanes,
+// 64 places stored whatever the count); returns how many.
+HWY_INLINE std::size_t PackedWords(__m512i low, __m512i high, std::uint64_t starts, std::uint16_t* to) {
+  const auto lowStarts = static_cast<__mmask32>(starts);
+  _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(lowStarts, low));
+  const std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lowStarts)));
+  _mm512_storeu_si512(to + lowCount, _mm512_maskz_compress_epi16(static_cast<__mmask32>(starts >> 32), high));
+  return static_cast<std::size_t>(std::popcount(starts));
+}
+
 // The code points of the sequences at the places `starts`, packed together
-// at `to` (two compressions of 32 lanes), which takes 64 places whatever
-// the count.
+// at `to` as PackedWords packs them.
 std::size_t PackedCodePoints(const unsigned char* block, std::uint64_t starts, std::uint16_t* to) {
   // The code points' low and high bytes at every place, a byte a lane (as
   // on 16-byte vectors: see CodePoints), put in order by two permutations
@@ -414,12 +424,7 @@ std::size_t PackedCodePoints(const unsigned char* block, std::uint64_t starts, s
   __m512i high = _mm512_mask_blend_epi8(three, _mm512_and_si512(right(lead, 2), _mm512_set1_epi8(0x07)),
                                         _mm512_or_si512(left(lead, 4), right(second, 2)));
   high = _mm512_maskz_mov_epi8(~ascii, high);
-  const auto lowStarts = static_cast<__mmask32>(starts);
-  const auto highStarts = static_cast<__mmask32>(starts >> 32);
-  _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(lowStarts, InterleavedWords<0>(low, high)));
-  const std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lowStarts)));
-  _mm512_storeu_si512(to + lowCount, _mm512_maskz_compress_epi16(highStarts, InterleavedWords<1>(low, high)));
-  return static_cast<std::size_t>(std::popcount(starts));
+  return PackedWords(InterleavedWords<0>(low, high), InterleavedWords<1>(low, high), starts, to);
 }
 
 std::size_t PackedUnitEntries(const unsigned char* block, std::uint64_t starts, const UnitRows& rows,
@@ -439,14 +444,8 @@ std::size_t PackedUnitEntries(const unsigned char* block, std::uint64_t starts, 
   const __m512i low = lookUp(rows.rowLow), high = lookUp(rows.rowHigh);
   const __m512i added = _mm512_and_si512(_mm512_loadu_si512(block + 1), lookUp(rows.mask));
   const __m512i zero = _mm512_setzero_si512();
-  const auto lowStarts = static_cast<__mmask32>(starts);
-  const auto highStarts = static_cast<__mmask32>(starts >> 32);
-  const __m512i lowEntries = _mm512_add_epi16(InterleavedWords<0>(low, high), InterleavedWords<0>(added, zero));
-  const __m512i highEntries = _mm512_add_epi16(InterleavedWords<1>(low, high), InterleavedWords<1>(added, zero));
-  _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(lowStarts, lowEntries));
-  const std::size_t lowCount = static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lowStarts)));
-  _mm512_storeu_si512(to + lowCount, _mm512_maskz_compress_epi16(highStarts, highEntries));
-  return static_cast<std::size_t>(std::popcount(starts));
+  return PackedWords(_mm512_add_epi16(InterleavedWords<0>(low, high), InterleavedWords<0>(added, zero)),
+                     _mm512_add_epi16(InterleavedWords<1>(low, high), InterleavedWords<1>(added, zero)), starts, to);
 }
 
 // The code points eight at a time: each code point's two bytes are spread
