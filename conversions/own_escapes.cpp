@@ -7,6 +7,7 @@
 #include "cp936/cp936_codec.h"
 #include "conversions/utf8_blocks.h"
 #include "conversions/utf8_sequence.h"
+#include "engine/entry_word.h"
 #include "engine/text_block.h"
 
 namespace uescape {
@@ -151,13 +152,7 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
         char* put = out;
         const OwnEscapeEntry* const entries = entries_;
         auto putEntry = [&put, entries](std::uint16_t codePoint) {
-          std::uint64_t word;
-          std::memcpy(&word, &entries[codePoint], sizeof word);
-          std::memcpy(put, &word, sizeof word);
-          constexpr unsigned kLengthShift = std::endian::native == std::endian::little
-                                                ? 8 * offsetof(OwnEscapeEntry, length)
-                                                : 8 * (7 - offsetof(OwnEscapeEntry, length));
-          put += word >> kLengthShift & 0xFF;
+          put = EntryWord<OwnEscapeEntry>(entries[codePoint]).Put(put);
         };
         if (fourByteStarts == 0) {
           for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {

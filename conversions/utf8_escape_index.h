@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/entry_word.h"
 #include "engine/escape_index.h"
 
 namespace uescape {
@@ -72,28 +73,9 @@ inline char* PutCharacterEntry(const CharacterEntry& entry, char* out) {
   return out + entry.length;
 }
 
-// An entry as one 64-bit word, for a loop that keeps it in a register:
-// its length and flags are then taken from the word itself, not read back
-// from memory after the word has been stored.
-class EntryWord {
- public:
-  explicit EntryWord(const CharacterEntry& entry) { std::memcpy(&word_, &entry, sizeof word_); }
-
-  unsigned length() const { return ByteAt(offsetof(CharacterEntry, length)); }
-  unsigned flags() const { return ByteAt(offsetof(CharacterEntry, flags)); }
-
-  char* Put(char* out) const {
-    std::memcpy(out, &word_, sizeof word_);
-    return out + length();
-  }
-
- private:
-  unsigned ByteAt(std::size_t offset) const {
-    const unsigned shift = std::endian::native == std::endian::little ? 8 * offset : 8 * (7 - offset);
-    return static_cast<unsigned>(word_ >> shift) & 0xFF;
-  }
-
-  std::uint64_t word_;
-};
+// The flags of an entry kept in a register.
+inline unsigned FlagsOf(const EntryWord<CharacterEntry>& entry) {
+  return entry.ByteAt(offsetof(CharacterEntry, flags));
+}
 
 }  // namespace uescape

@@ -38,8 +38,8 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
   auto putEscapes = [&](auto indexAt) {
     for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
       const auto place = static_cast<std::size_t>(std::countr_zero(rest));
-      const EntryWord entry(index.Entry(indexAt(place)));
-      if ((entry.flags() & kPairsWithNext) != 0) {
+      const EntryWord<CharacterEntry> entry(index.Entry(indexAt(place)));
+      if ((FlagsOf(entry) & kPairsWithNext) != 0) {
         // The byte walk takes over from this character: the caller goes
         // on one character at a time from here.
         end = place;
@@ -134,8 +134,8 @@ char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t 
   const Utf8EscapeIndex& index = index_;
   std::size_t taken = 0;
   for (; taken < count; ++taken) {
-    const EntryWord entry(index.Entry(codePoints[taken]));
-    if ((entry.flags() & kPairsWithNext) != 0) break;
+    const EntryWord<CharacterEntry> entry(index.Entry(codePoints[taken]));
+    if ((FlagsOf(entry) & kPairsWithNext) != 0) break;
     out = entry.Put(out);
   }
   if (taken < count) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/character_walk.h"
+#include "engine/entry_word.h"
 #include "simd/block_kernels.h"
 
 namespace uescape {
@@ -89,17 +90,10 @@ inline char* PutEscape(const EscapeIndex& index, std::size_t entry, char* out) {
   return out + escape.length;
 }
 
-// The same, with the length taken from the entry's word in a register
-// rather than loaded again after the store through `out` (which may alias
-// anything): one instruction more, and faster in a loop of these alone.
+// The same, with the length taken from the entry's word in a register:
+// one instruction more, and faster in a loop of these alone.
 inline char* PutEscapeWord(const EscapeIndex& index, std::size_t entry, char* out) {
-  std::uint64_t word;
-  std::memcpy(&word, &index.Entry(entry), sizeof word);
-  std::memcpy(out, &word, sizeof word);
-  constexpr unsigned kLengthShift = std::endian::native == std::endian::little
-                                        ? 8 * offsetof(EscapeEntry, length)
-                                        : 8 * (7 - offsetof(EscapeEntry, length));
-  return out + (word >> kLengthShift & 0xFF);
+  return EntryWord<EscapeEntry>(index.Entry(entry)).Put(out);
 }
 
 // Writes the escapes of the units of one 64-byte block: one for each bit
