@@ -140,6 +140,33 @@ Run Best(int tries, const std::vector<std::string>& command, const std::string& 
   return best;
 }
 
+// A command and the file its standard input comes from.
+struct Command {
+  std::vector<std::string> argv;
+  std::string input = "/dev/null";
+};
+
+// The best of `tries` runs of each command, the commands taking turns, so
+// that a ratio between them is measured side by side: a while in which
+// the shared machine is slower then slows each alike, not the one that
+// happened to run then. Stops at the first command that fails.
+std::vector<Run> BestTakingTurns(int tries, const std::vector<Command>& commands) {
+  std::vector<Run> best(commands.size(), Run{1e30, 0, 0});
+  for (int i = 0; i < tries; ++i) {
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+      const Run run = Spawn(commands[c].argv, commands[c].input);
+      if (run.status != 0) {
+        best[c] = run;
+        return best;
+      }
+      const long peak = std::max(best[c].peakKilobytes, run.peakKilobytes);
+      if (run.seconds < best[c].seconds) best[c] = run;
+      best[c].peakKilobytes = peak;
+    }
+  }
+  return best;
+}
+
 // memcpy's rate on the code page 936 text, for the filter's table.
 double memcpyRate = 0;
 
@@ -440,21 +467,28 @@ int main(int argc, char** argv) {
   }
 
   const std::string allCores = std::to_string(cores);
-  const Run filterAll = Best(5, {cli, "-f", "gbk", gbkFile}, "/dev/null");
-  const Run filterOne = Best(5, {cli, "-f", "gbk", "--threads", "1", gbkFile}, "/dev/null");
-  const Run filterPipe = Best(5, {cli, "-f", "gbk"}, gbkFile);
+  // Each run on all cores beside its run on one thread, taking turns.
+  const std::vector<Run> gbkRuns = BestTakingTurns(5, {{{cli, "-f", "gbk", gbkFile}},
+                                                       {{cli, "-f", "gbk", "--threads", "1", gbkFile}},
+                                                       {{cli, "-f", "gbk"}, gbkFile}});
+  const Run filterAll = gbkRuns[0], filterOne = gbkRuns[1], filterPipe = gbkRuns[2];
   Run utf8All[3], utf8One[3];
   bool failed = filterAll.status != 0 || filterOne.status != 0 || filterPipe.status != 0;
   for (int form = 0; form < 3; ++form) {
-    utf8All[form] = Best(5, {cli, utf8Forms[form].file}, "/dev/null");
-    utf8One[form] = Best(5, {cli, "--threads", "1", utf8Forms[form].file}, "/dev/null");
+    const std::vector<Run> runs =
+        BestTakingTurns(5, {{{cli, utf8Forms[form].file}}, {{cli, "--threads", "1", utf8Forms[form].file}}});
+    utf8All[form] = runs[0];
+    utf8One[form] = runs[1];
     failed = failed || utf8All[form].status != 0 || utf8One[form].status != 0;
   }
   // Own escapes of the mixed and the all-ASCII UTF-8 text.
   Run ownAll[2], ownOne[2];
   for (int form = 0; form < 2; ++form) {
-    ownAll[form] = Best(5, {cli, "--escapes=own", utf8Forms[form].file}, "/dev/null");
-    ownOne[form] = Best(5, {cli, "--escapes=own", "--threads", "1", utf8Forms[form].file}, "/dev/null");
+    const std::vector<Run> runs =
+        BestTakingTurns(5, {{{cli, "--escapes=own", utf8Forms[form].file}},
+                            {{cli, "--escapes=own", "--threads", "1", utf8Forms[form].file}}});
+    ownAll[form] = runs[0];
+    ownOne[form] = runs[1];
     failed = failed || ownAll[form].status != 0 || ownOne[form].status != 0;
   }
   if (failed) {
@@ -477,8 +511,9 @@ int main(int argc, char** argv) {
   }
   constexpr std::size_t kEscapeBytes = kTextBytes;
   std::filesystem::resize_file(escapesFile, kEscapeBytes);
-  const Run decodeOne = Best(5, {cli, "-d", "--threads", "1", escapesFile}, "/dev/null");
-  const Run decodeAll = Best(5, {cli, "-d", escapesFile}, "/dev/null");
+  const std::vector<Run> decodeRuns =
+      BestTakingTurns(5, {{{cli, "-d", "--threads", "1", escapesFile}}, {{cli, "-d", escapesFile}}});
+  const Run decodeOne = decodeRuns[0], decodeAll = decodeRuns[1];
   if (decodeOne.status != 0 || decodeAll.status != 0) {
     std::fprintf(stderr, "%s -d failed\n", cli.c_str());
     return 1;
