@@ -477,24 +477,29 @@ char* OwnEscapesOfCodePoints(const std::uint16_t* packed, std::size_t count, cha
   const __m512i backslashU = _mm512_set1_epi64(std::int64_t{'u'} << 8 | '\\');
   const __m512i lowNibble = _mm512_set1_epi8(0x0F);
   // Of each 8 bytes: those whose digit is a high nibble (the first and
-  // third), the two of "\u", the six of an escape, the one of ASCII.
+  // third), the two of "\u"; each byte's place in its 8, to tell the
+  // bytes that count by comparing them with the character's length.
   constexpr std::uint64_t kHighNibbles = 0x1414141414141414;
   constexpr std::uint64_t kBackslashU = 0x0303030303030303;
-  constexpr std::uint64_t kEscapeBytes = 0x3F3F3F3F3F3F3F3F;
-  constexpr std::uint64_t kFirstBytes = 0x0101010101010101;
+  const __m512i placeInEight = _mm512_set1_epi64(0x0706050403020100);
+  const __m512i escapeLength = _mm512_set1_epi8(6), asciiLength = _mm512_set1_epi8(1);
   for (std::size_t done = 0; done < count; done += 8) {
     const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + done));
-    // Every byte of an ASCII character's 8.
-    const std::uint64_t ascii = _pdep_u64(_mm_cmplt_epu16_mask(eight, _mm_set1_epi16(0x80)), kFirstBytes) * 0xFF;
+    // The characters that are ASCII, one bit each: the masks stay in mask
+    // registers, where a mask made in a general register would have to be
+    // moved over through the port that shuffles.
+    const __mmask8 ascii = _mm_cmplt_epu16_mask(eight, _mm_set1_epi16(0x80));
     const __m512i spreadOut = _mm512_permutexvar_epi8(spread, _mm512_castsi128_si512(eight));
     const __m512i nibbles =
         _mm512_and_si512(_mm512_mask_blend_epi8(kHighNibbles, spreadOut, _mm512_srli_epi16(spreadOut, 4)), lowNibble);
     __m512i bytes = _mm512_shuffle_epi8(hexDigits, nibbles);
-    bytes = _mm512_mask_blend_epi8(kBackslashU & ~ascii, bytes, backslashU);
-    bytes = _mm512_mask_blend_epi8(ascii, bytes, spreadOut);
-    std::uint64_t counted = (kEscapeBytes & ~ascii) | (kFirstBytes & ascii);
-    if (count - done < 8) counted &= (std::uint64_t{1} << (8 * (count - done))) - 1;
-    const auto length = static_cast<unsigned>(std::popcount(counted));
+    bytes = _mm512_mask_blend_epi8(kBackslashU, bytes, backslashU);
+    // An ASCII character's 8 bytes are its spread bytes, the first of them its own.
+    bytes = _mm512_mask_blend_epi64(ascii, bytes, spreadOut);
+    __m512i lengths = _mm512_mask_blend_epi64(ascii, escapeLength, asciiLength);
+    if (count - done < 8) lengths = _mm512_maskz_mov_epi64(static_cast<__mmask8>((1u << (count - done)) - 1), lengths);
+    const __mmask64 counted = _mm512_cmplt_epu8_mask(placeInEight, lengths);
+    const auto length = static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(counted)));
     _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << length) - 1, _mm512_maskz_compress_epi8(counted, bytes));
     out += length;
   }
