@@ -51,8 +51,9 @@ HWY_INLINE std::uint64_t BitsOf(D d, M mask) {
 // scans it (ScanUtf8, EscapeValues or BytesBetween), which asks here for
 // the bytes some blocks on. A text in memory is read once, front to back,
 // but the processor's own prefetching does not keep up with the kernels:
-// asking 1 KiB ahead took 10 to 13% off the time of a 32 MiB text (never
-// a fault: a prefetch past the end of what is mapped is dropped).
+// asking 1 KiB ahead made the conversions of a 32 MiB text 5 to 19%
+// faster. (A prefetch never faults: one past the end of what is mapped is
+// dropped. WebAssembly has no prefetch; there this does nothing.)
 HWY_INLINE void PrefetchAhead(const unsigned char* block) { hwy::Prefetch(block + 1024); }
 
 // The lanes from `low` to `high`, both included: a lane is in the range
