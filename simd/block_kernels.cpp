@@ -337,6 +337,13 @@ EscapeBlockBytes EscapeValues(const unsigned char* block, std::uint16_t values[k
       return hn::Or(values, hn::AndNot(hn::VecFromMask(d, isHex), hn::Set(d, 0x80)));
     };
     hn::Vec<ByteTag> here = digits(block);
+#if HWY_TARGET == HWY_WASM
+    // A loop in WebAssembly, not its four steps written out: V8 compiles
+    // the module again, and its code for the steps (as the compiler
+    // unrolls them) made decoding 11% slower. The other kernels' loops
+    // gain from the unrolling there.
+#pragma clang loop unroll(disable)
+#endif
     for (std::size_t at = 0; at < kBlockBytes; at += lanes) {
       // After the block, only the five bytes it may read: the 16 that end
       // with them, moved down to the front.
