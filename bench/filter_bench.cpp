@@ -129,17 +129,6 @@ Run Spawn(const std::vector<std::string>& command, const std::string& input) {
   return {Seconds(start), usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-Run Best(int tries, const std::vector<std::string>& command, const std::string& input) {
-  Run best{1e30, 0, 0};
-  for (int i = 0; i < tries; ++i) {
-    const Run run = Spawn(command, input);
-    if (run.status != 0) return run;
-    if (run.seconds < best.seconds) best = run;
-    best.peakKilobytes = std::max(best.peakKilobytes, run.peakKilobytes);
-  }
-  return best;
-}
-
 // A command and the file its standard input comes from.
 struct Command {
   std::vector<std::string> argv;
@@ -165,6 +154,11 @@ std::vector<Run> BestTakingTurns(int tries, const std::vector<Command>& commands
     }
   }
   return best;
+}
+
+// The best of `tries` runs of one command.
+Run Best(int tries, const std::vector<std::string>& command, const std::string& input) {
+  return BestTakingTurns(tries, {{command, input}})[0];
 }
 
 // memcpy's rate on the code page 936 text, for the filter's table.

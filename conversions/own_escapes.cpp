@@ -1,7 +1,6 @@
 #include "conversions/own_escapes.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 
 #include "cp936/cp936_codec.h"
@@ -146,9 +145,7 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
         }
         std::uint16_t codePoints[kBlockBytes];
         BlockCodePoints(block, codePoints);
-        // Locals, which the stores through `out` cannot change; each entry
-        // as one word in a register, whose length is taken from the word,
-        // not loaded again after the store.
+        // Locals, which the stores through `out` cannot change.
         char* put = out;
         const OwnEscapeEntry* const entries = entries_;
         auto putEntry = [&put, entries](std::uint16_t codePoint) {
@@ -200,9 +197,7 @@ std::optional<std::size_t> OwnEscapes::ConvertGbk(const unsigned char* bytes, st
       // The codec reads a byte that begins no character as U+FFFD, which
       // no byte or pair of code page 936 stands for.
       if (codePoint == kNoCharacter) return at;
-      const OwnEscapeEntry& entry = entries_[codePoint];
-      std::memcpy(out, &entry, sizeof entry);
-      out += entry.length;
+      out = EntryWord<OwnEscapeEntry>(entries_[codePoint]).Put(out);
       at += static_cast<std::size_t>(length);
     }
   }
