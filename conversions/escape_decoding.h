@@ -73,6 +73,8 @@ class EscapeDecoding {
   // A block, what the kernel reads past it, and what its copies read.
   static constexpr std::size_t kBlockRoom = 64 + 16;
   char* DecodeBlock(const unsigned char* bytes, std::size_t& at, char* out) const;
+  template <TextEncoding kTo>
+  char* DecodeBlockTo(const unsigned char* bytes, std::size_t& at, char* out) const;
   char* PutCharacter(char32_t codePoint, const unsigned char* source, std::size_t sourceLength, char* out) const;
   void Undecide(const unsigned char* bytes, std::size_t length);
 
