@@ -91,10 +91,17 @@ char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, 
                                   std::uint64_t starts, std::uint64_t fourByteStarts, std::size_t end,
                                   char* out) const {
   const simd::BlockKernels& kernels = simd::Kernels();
-  constexpr std::size_t kRun = 256;
+  constexpr std::size_t kRun = 512;
   // A block's packing stores 64 places, and the escaping reads seven past.
   std::uint16_t codePoints[kRun + kBlockBytes + 8];
   std::size_t count = 0;
+  // The first block leaves a last character that runs past it to the
+  // next, as the caller found; from there blocks are 64 bytes apart, so
+  // that where one starts does not wait for what the last one holds, and
+  // a character that runs past its block is taken there, its other bytes
+  // owed by the next.
+  std::size_t step = end;
+  std::uint64_t owed = 0;
   for (;;) {
     const unsigned char* const block = bytes + at;
     const std::uint64_t places = starts | fourByteStarts << 1;
@@ -106,12 +113,27 @@ char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, 
       pair[0] = static_cast<std::uint16_t>(0xD800 + (beyond >> 10));
       pair[1] = static_cast<std::uint16_t>(0xDC00 + (beyond & 0x3FF));
     }
+    const std::size_t countBefore = count;
     count += packed;
-    at += end;
-    if (count >= kRun || size - at < kBlockBytes + 2) break;
-    const Utf8BlockBytes kinds = ScanUtf8Block(bytes + at);
-    if (!WellFormedStarts(bytes + at, kinds, starts, end)) break;
-    fourByteStarts = kinds.fourByteLeads & starts;
+    at += step;
+    std::uint64_t owedNext = 0;
+    const bool more = count < kRun && size - at >= kBlockBytes + 2;
+    Utf8BlockBytes kinds{};
+    if (more) kinds = ScanUtf8Block(bytes + at);
+    if (!more || !WellFormedAfter(bytes + at, kinds, owed, starts, owedNext)) {
+      // The run ends; the last block's last character, when it runs past,
+      // takes its owed bytes if they are there.
+      if (!TakeOwedBytes(bytes, at, owed)) {
+        // It is left to the caller, which finds it malformed.
+        const std::size_t last = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(starts));
+        count = countBefore + static_cast<std::size_t>(std::popcount(places & ((std::uint64_t{1} << last) - 1)));
+        at = at - step + last;
+      }
+      break;
+    }
+    owed = owedNext;
+    fourByteStarts = kinds.fourByteLeads;
+    step = kBlockBytes;
   }
   return kernels.ownEscapesOfCodePoints(codePoints, count, out);
 }

@@ -110,12 +110,33 @@ char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t 
   std::uint16_t codePoints[kRun + kBlockBytes];
   std::size_t count = 0;
   const std::size_t start = at;
-  while (count < kRun && size - at >= kBlockBytes + 2) {
+  // The first block leaves a last character that runs past it to the
+  // next; from there blocks are 64 bytes apart, so that where one starts
+  // does not wait for what the last one holds, and a character that runs
+  // past its block is taken there, its other bytes owed by the next.
+  std::size_t step = 0;  // to the next block; 0 before the first
+  std::uint64_t owed = 0;
+  for (;;) {
+    std::uint64_t starts, owedNext = 0;
+    std::size_t end = kBlockBytes;
+    Utf8BlockBytes kinds{};
+    const bool more = count < kRun && size - at >= kBlockBytes + 2;
+    if (more) kinds = ScanUtf8Block(bytes + at);
+    if (!more || !(step == 0 ? WellFormedStarts(bytes + at, kinds, starts, end)
+                             : WellFormedAfter(bytes + at, kinds, owed, starts, owedNext))) {
+      // The run ends; the last block's last character, when it runs past,
+      // takes its owed bytes if they are there.
+      if (!TakeOwedBytes(bytes, at, owed)) {
+        // It is left to the caller, which finds it malformed.
+        const BlockCharacters& lastBlock = blocks[blockCount - 1];
+        const std::size_t lastPlace = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(lastBlock.starts));
+        count = lastBlock.first +
+                static_cast<std::size_t>(std::popcount(lastBlock.starts & ((std::uint64_t{1} << lastPlace) - 1)));
+        at = lastBlock.at + lastPlace;
+      }
+      break;
+    }
     const unsigned char* const block = bytes + at;
-    const Utf8BlockBytes kinds = ScanUtf8Block(block);
-    std::uint64_t starts;
-    std::size_t end;
-    if (!WellFormedStarts(block, kinds, starts, end)) break;
     // An LF right after a CR is part of its line break, in the block or
     // after the block before.
     const bool afterCarriageReturn = at > start && bytes[at - 1] == kCarriageReturn;
@@ -129,7 +150,9 @@ char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t 
           static_cast<std::uint16_t>(Utf8EscapeIndex::IndexBeyondBmp(FourByteCodePoint(block + place)));
     }
     count += packed;
-    at += end;
+    step = step == 0 ? end : kBlockBytes;
+    at += step;
+    owed = owedNext;
   }
   const Utf8EscapeIndex& index = index_;
   std::size_t taken = 0;
