@@ -120,7 +120,7 @@ char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, 
     const bool more = count < kRun && size - at >= kBlockBytes + 2;
     Utf8BlockBytes kinds{};
     if (more) kinds = ScanUtf8Block(bytes + at);
-    if (!more || !WellFormedAfter(bytes + at, kinds, owed, starts, owedNext)) {
+    if (!more || !WellFormedAfter(kinds, owed, starts, owedNext)) {
       // The run ends; the last block's last character, when it runs past,
       // takes its owed bytes if they are there.
       if (!TakeOwedBytes(bytes, at, owed)) {
@@ -158,7 +158,7 @@ std::optional<std::size_t> OwnEscapes::ConvertUtf8(const unsigned char* bytes, s
       }
       std::uint64_t starts;
       std::size_t end;
-      if (WellFormedStarts(block, kinds, starts, end)) {
+      if (WellFormedStarts(kinds, starts, end)) {
         // Four-byte sequences, rarer, are worked out where they are.
         const std::uint64_t fourByteStarts = kinds.fourByteLeads & starts;
         if (simd::Kernels().packedCodePoints != nullptr) {

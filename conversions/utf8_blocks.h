@@ -16,6 +16,7 @@ namespace uescape {
 
 using simd::Utf8BlockBytes;
 
+// `block` has at least one readable byte after its 64.
 inline Utf8BlockBytes ScanUtf8Block(const unsigned char* block) { return simd::Kernels().scanUtf8(block); }
 
 // `block` has at least two readable bytes after its 64.
@@ -23,31 +24,15 @@ inline void BlockCodePoints(const unsigned char* block, std::uint16_t codePoints
   simd::Kernels().codePoints(block, codePoints);
 }
 
-// Whether the second byte of each E0, ED, F0 and F4 among `taken` is in
-// range: E0 must not begin an overlong form, nor ED a surrogate; F0 must
-// not begin an overlong form, nor F4 a code point past U+10FFFF.
-inline bool CheckedLeadsHold(const unsigned char* block, const Utf8BlockBytes& kinds, std::uint64_t taken) {
-  TailBuffer unused;
-  const TextBlock scan(block, kBlockBytes, unused);
-  const std::uint64_t to9F = scan.BytesBetween(0x80, 0x9F);
-  const std::uint64_t to8F = scan.BytesBetween(0x80, 0x8F);
-  const std::uint64_t seconds = kinds.continuations;
-  const std::uint64_t bad = ((scan.BytesEqualTo(0xE0) & taken) << 1 & to9F) |
-                            ((scan.BytesEqualTo(0xED) & taken) << 1 & seconds & ~to9F) |
-                            ((scan.BytesEqualTo(0xF0) & taken) << 1 & to8F) |
-                            ((scan.BytesEqualTo(0xF4) & taken) << 1 & seconds & ~to8F);
-  return bad == 0;
-}
-
-// Where the characters that end in `block` start, when it holds nothing
-// but well-formed sequences: `starts` has a bit for each, and `end` is the
+// Where the characters that end in a block start (`kinds`, as
+// ScanUtf8Block gives them), when it holds nothing but well-formed
+// sequences: `starts` has a bit for each, and `end` is the
 // place of a last character that runs past the block, which is left out
 // (64 where none does). Returns false for a block with anything else (a
 // byte that begins none, a continuation byte out of place, an overlong
 // form, a surrogate or a code point past U+10FFFF), which the caller reads
 // one character at a time.
-inline bool WellFormedStarts(const unsigned char* block, const Utf8BlockBytes& kinds, std::uint64_t& starts,
-                             std::size_t& end) {
+inline bool WellFormedStarts(const Utf8BlockBytes& kinds, std::uint64_t& starts, std::size_t& end) {
   starts = ~std::uint64_t{0};
   end = kBlockBytes;
   // ASCII alone: every byte is a character.
@@ -72,25 +57,26 @@ inline bool WellFormedStarts(const unsigned char* block, const Utf8BlockBytes& k
   const std::uint64_t longer = (kinds.threeByteLeads | kinds.fourByteLeads) & taken;
   const std::uint64_t owed = leads << 1 | longer << 2 | (kinds.fourByteLeads & taken) << 3;
   if ((kinds.continuations & taken) != owed) return false;
-  return (kinds.checkedLeads & taken) == 0 || CheckedLeadsHold(block, kinds, taken);
+  // E0 must not begin an overlong form, nor ED a surrogate; F0 must not
+  // begin an overlong form, nor F4 a code point past U+10FFFF.
+  return (kinds.badSecondBytes & taken) == 0;
 }
 
-// A block 64 bytes after one whose characters were all taken, the last
+// A block (`kinds`) 64 bytes after one whose characters were all taken, the last
 // perhaps with bytes of this one (`owed`: their places here). When it
 // holds nothing but well-formed sequences and those owed bytes: `starts`
 // has a bit for each of its characters, the last included when it runs
-// past the block (except a four-byte sequence or one of E0, ED, F0 and
-// F4 from the last place, which are left to the caller), and `owedNext`
-// the places of the next block that its bytes take.
-inline bool WellFormedAfter(const unsigned char* block, const Utf8BlockBytes& kinds, std::uint64_t owed,
-                            std::uint64_t& starts, std::uint64_t& owedNext) {
+// past the block (except a four-byte sequence from the last place, which
+// is left to the caller), and `owedNext` the places of the next block
+// that its bytes take.
+inline bool WellFormedAfter(const Utf8BlockBytes& kinds, std::uint64_t owed, std::uint64_t& starts,
+                            std::uint64_t& owedNext) {
   const std::uint64_t leads = kinds.twoByteLeads | kinds.threeByteLeads | kinds.fourByteLeads;
   const std::uint64_t longer = kinds.threeByteLeads | kinds.fourByteLeads;
-  if ((kinds.otherHigh & ~kinds.fourByteLeads) != 0 || (kinds.checkedLeads | kinds.fourByteLeads) >> 63 != 0 ||
+  if ((kinds.otherHigh & ~kinds.fourByteLeads) != 0 || kinds.badSecondBytes != 0 || kinds.fourByteLeads >> 63 != 0 ||
       kinds.continuations != (leads << 1 | longer << 2 | kinds.fourByteLeads << 3 | owed)) {
     return false;
   }
-  if (kinds.checkedLeads != 0 && !CheckedLeadsHold(block, kinds, ~std::uint64_t{0})) return false;
   starts = ~kinds.continuations;
   owedNext = leads >> 63 | longer >> 62 | kinds.fourByteLeads >> 61;
   return true;

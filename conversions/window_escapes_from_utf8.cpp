@@ -21,7 +21,7 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
   const Utf8BlockBytes kinds = ScanUtf8Block(block);
   std::uint64_t starts;
   std::size_t end;
-  if (!WellFormedStarts(block, kinds, starts, end)) return out;
+  if (!WellFormedStarts(kinds, starts, end)) return out;
   const bool ascii = kinds.high == 0;
   // An LF right after a CR is part of its line break.
   const std::uint64_t carriageReturns = kinds.carriageReturns & starts;
@@ -122,8 +122,8 @@ char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t 
     Utf8BlockBytes kinds{};
     const bool more = count < kRun && size - at >= kBlockBytes + 2;
     if (more) kinds = ScanUtf8Block(bytes + at);
-    if (!more || !(step == 0 ? WellFormedStarts(bytes + at, kinds, starts, end)
-                             : WellFormedAfter(bytes + at, kinds, owed, starts, owedNext))) {
+    if (!more || !(step == 0 ? WellFormedStarts(kinds, starts, end)
+                             : WellFormedAfter(kinds, owed, starts, owedNext))) {
       // The run ends; the last block's last character, when it runs past,
       // takes its owed bytes if they are there.
       if (!TakeOwedBytes(bytes, at, owed)) {

@@ -127,9 +127,16 @@ Utf8BlockBytes ScanUtf8WithRareBytes(const unsigned char* block) {
     AddTopFourBits(d, x, at, bit7, bit6, bit5, bit4);
     c0OrC1 |= BitsOf(d, hn::Eq(hn::And(x, hn::Set(d, 0xFE)), hn::Set(d, 0xC0))) << at;
     bytes.fourByteLeads |= BitsOf(d, Between(d, x, 0xF0, 0xF4)) << at;
-    const auto checked = hn::Or(hn::Or(hn::Eq(x, hn::Set(d, 0xE0)), hn::Eq(x, hn::Set(d, 0xED))),
-                                hn::Or(hn::Eq(x, hn::Set(d, 0xF0)), hn::Eq(x, hn::Set(d, 0xF4))));
-    bytes.checkedLeads |= BitsOf(d, checked) << at;
+    // E0 must not begin an overlong form, nor ED a surrogate; F0 must not
+    // begin an overlong form, nor F4 a code point past U+10FFFF: each is
+    // told by the byte after it.
+    const auto next = hn::LoadU(d, block + at + 1);
+    const auto bad =
+        hn::Or(hn::Or(hn::And(hn::Eq(x, hn::Set(d, 0xE0)), Between(d, next, 0x80, 0x9F)),
+                      hn::And(hn::Eq(x, hn::Set(d, 0xED)), Between(d, next, 0xA0, 0xBF))),
+               hn::Or(hn::And(hn::Eq(x, hn::Set(d, 0xF0)), Between(d, next, 0x80, 0x8F)),
+                      hn::And(hn::Eq(x, hn::Set(d, 0xF4)), Between(d, next, 0x90, 0xBF))));
+    bytes.badSecondBytes |= BitsOf(d, bad) << at;
     bytes.carriageReturns |= BitsOf(d, hn::Eq(x, hn::Set(d, '\r'))) << at;
     bytes.lineFeeds |= BitsOf(d, hn::Eq(x, hn::Set(d, '\n'))) << at;
   }

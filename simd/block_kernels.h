@@ -20,7 +20,9 @@ struct Utf8BlockBytes {
   std::uint64_t threeByteLeads;  // E0 to EF
   std::uint64_t fourByteLeads;   // F0 to F4
   std::uint64_t otherHigh;       // C0, C1, F0 to FF: a four-byte sequence's lead, or no lead
-  std::uint64_t checkedLeads;    // E0, ED, F0 and F4, whose second byte has a narrower range
+  // E0, ED, F0 and F4 whose next byte (perhaps the one after the block)
+  // is out of the narrower range that theirs must be in.
+  std::uint64_t badSecondBytes;
   std::uint64_t carriageReturns;
   std::uint64_t lineFeeds;
 };
@@ -48,7 +50,8 @@ struct UnitRows {
 struct BlockKernels {
   // The bytes of the 64 at `block` from `low` to `high`, both included.
   std::uint64_t (*bytesBetween)(const unsigned char* block, unsigned char low, unsigned char high);
-  // What each of the 64 bytes at `block` is, as UTF-8.
+  // What each of the 64 bytes at `block` is, as UTF-8; reads one byte
+  // past the block.
   Utf8BlockBytes (*scanUtf8)(const unsigned char* block);
   // The code point of the sequence of one to three bytes that would start
   // at each place of the 64 at `block` (whatever its bytes: the caller

@@ -24,20 +24,23 @@ using Block = std::array<unsigned char, kBlockBytes + 2>;
 struct ByteKind {
   const char* name;
   std::uint64_t Utf8BlockBytes::*mask;
-  bool (*is)(unsigned byte);
+  bool (*is)(unsigned byte, unsigned next);
 };
 
 const ByteKind kKinds[] = {
-    {"high", &Utf8BlockBytes::high, [](unsigned b) { return b >= 0x80; }},
-    {"continuations", &Utf8BlockBytes::continuations, [](unsigned b) { return b >= 0x80 && b <= 0xBF; }},
-    {"twoByteLeads", &Utf8BlockBytes::twoByteLeads, [](unsigned b) { return b >= 0xC2 && b <= 0xDF; }},
-    {"threeByteLeads", &Utf8BlockBytes::threeByteLeads, [](unsigned b) { return b >= 0xE0 && b <= 0xEF; }},
-    {"fourByteLeads", &Utf8BlockBytes::fourByteLeads, [](unsigned b) { return b >= 0xF0 && b <= 0xF4; }},
-    {"otherHigh", &Utf8BlockBytes::otherHigh, [](unsigned b) { return b == 0xC0 || b == 0xC1 || b >= 0xF0; }},
-    {"checkedLeads", &Utf8BlockBytes::checkedLeads,
-     [](unsigned b) { return b == 0xE0 || b == 0xED || b == 0xF0 || b == 0xF4; }},
-    {"carriageReturns", &Utf8BlockBytes::carriageReturns, [](unsigned b) { return b == '\r'; }},
-    {"lineFeeds", &Utf8BlockBytes::lineFeeds, [](unsigned b) { return b == '\n'; }},
+    {"high", &Utf8BlockBytes::high, [](unsigned b, unsigned) { return b >= 0x80; }},
+    {"continuations", &Utf8BlockBytes::continuations, [](unsigned b, unsigned) { return b >= 0x80 && b <= 0xBF; }},
+    {"twoByteLeads", &Utf8BlockBytes::twoByteLeads, [](unsigned b, unsigned) { return b >= 0xC2 && b <= 0xDF; }},
+    {"threeByteLeads", &Utf8BlockBytes::threeByteLeads, [](unsigned b, unsigned) { return b >= 0xE0 && b <= 0xEF; }},
+    {"fourByteLeads", &Utf8BlockBytes::fourByteLeads, [](unsigned b, unsigned) { return b >= 0xF0 && b <= 0xF4; }},
+    {"otherHigh", &Utf8BlockBytes::otherHigh, [](unsigned b, unsigned) { return b == 0xC0 || b == 0xC1 || b >= 0xF0; }},
+    {"badSecondBytes", &Utf8BlockBytes::badSecondBytes,
+     [](unsigned b, unsigned next) {
+       return (b == 0xE0 && next >= 0x80 && next <= 0x9F) || (b == 0xED && next >= 0xA0 && next <= 0xBF) ||
+              (b == 0xF0 && next >= 0x80 && next <= 0x8F) || (b == 0xF4 && next >= 0x90 && next <= 0xBF);
+     }},
+    {"carriageReturns", &Utf8BlockBytes::carriageReturns, [](unsigned b, unsigned) { return b == '\r'; }},
+    {"lineFeeds", &Utf8BlockBytes::lineFeeds, [](unsigned b, unsigned) { return b == '\n'; }},
 };
 
 // Bytes that text is made of most (ASCII, continuations and the leads of
@@ -63,11 +66,33 @@ TEST(Utf8Blocks, EachByteIsOfTheKindsItsValueMakesItWhereverItIs) {
         const Utf8BlockBytes kinds = ScanUtf8Block(block.data());
         for (std::size_t i = 0; i < kBlockBytes; ++i) {
           for (const ByteKind& kind : kKinds) {
-            ASSERT_EQ((kinds.*kind.mask >> i & 1) != 0, kind.is(block[i]))
+            ASSERT_EQ((kinds.*kind.mask >> i & 1) != 0, kind.is(block[i], block[i + 1]))
                 << kind.name << " of byte " << testing::ToHex(std::string(1, static_cast<char>(block[i])))
                 << " at place " << i << (commonAround ? ", amid common bytes" : "");
           }
         }
+      }
+    }
+  }
+}
+
+// E0, ED, F0 and F4 are told bad by the byte after them, which for the
+// block's last place is the byte after the block: every such byte, at the
+// places at each end of a vector.
+TEST(Utf8Blocks, ALeadWithANarrowerRangeIsToldByTheByteAfterIt) {
+  const ByteKind& bad = *std::find_if(std::begin(kKinds), std::end(kKinds), [](const ByteKind& kind) {
+    return std::string(kind.name) == "badSecondBytes";
+  });
+  for (const unsigned lead : {0xE0u, 0xE1u, 0xEDu, 0xEEu, 0xF0u, 0xF1u, 0xF4u}) {
+    for (unsigned next = 0; next < 0x100; ++next) {
+      for (const std::size_t place : {0, 1, 15, 16, 31, 32, 47, 48, 62, 63}) {
+        Block block;
+        block.fill('a');
+        block[place] = static_cast<unsigned char>(lead);
+        block[place + 1] = static_cast<unsigned char>(next);
+        const Utf8BlockBytes kinds = ScanUtf8Block(block.data());
+        ASSERT_EQ(kinds.badSecondBytes, bad.is(lead, next) ? std::uint64_t{1} << place : 0)
+            << "lead " << std::hex << lead << ", next " << next << std::dec << ", at place " << place;
       }
     }
   }
