@@ -27,8 +27,10 @@ namespace uescape {
 
 struct CharacterEntry {
   char escape[kEscapeLength];
-  unsigned char length;  // of the escape: kEscapeLength, 0 or, for a line's end, 1
   unsigned char flags;
+  // Last, so that the entry's top byte is its length: one shift takes it
+  // from the entry loaded whole (see EntryWord).
+  unsigned char length;  // of the escape: kEscapeLength, 0 or, for a line's end, 1
 };
 static_assert(sizeof(CharacterEntry) == 8);
 

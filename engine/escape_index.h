@@ -23,8 +23,10 @@ constexpr std::size_t kEscapeLength = 6;
 // stored; only `length` bytes of it count.
 struct EscapeEntry {
   char escape[kEscapeLength];
-  unsigned char length;  // kEscapeLength, or 0 when the unit yields nothing
   char unused;
+  // Last, so that the entry's top byte is its length: one shift takes it
+  // from the entry loaded whole (see EntryWord).
+  unsigned char length;  // kEscapeLength, or 0 when the unit yields nothing
 };
 static_assert(sizeof(EscapeEntry) == 8);
 
