@@ -29,6 +29,13 @@ class EntryWord {
   // How many of the entry's bytes the text takes: its `length` member.
   unsigned length() const { return ByteAt(offsetof(Entry, length)); }
 
+  // The bytes of two entries or-ed together, as one entry: which flags
+  // either has, from one test of the or of many.
+  friend EntryWord operator|(EntryWord a, const EntryWord& b) {
+    a.word_ |= b.word_;
+    return a;
+  }
+
   // Stores all 8 bytes and returns the end of the `length` that count; the
   // next entry's store overwrites the rest.
   char* Put(char* out) const {
