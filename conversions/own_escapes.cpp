@@ -135,6 +135,10 @@ char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, 
     fourByteStarts = kinds.fourByteLeads;
     step = kBlockBytes;
   }
+  // The escapes' stores may write up to 64 bytes past an eight's end but
+  // the last's. The room is 6 bytes for each byte of text, and the
+  // escapes of UTF-8 take at most 3 (a two-byte character's six bytes);
+  // the run has at least 66 bytes, so 3 for each of them is room enough.
   return kernels.ownEscapesOfCodePoints(codePoints, count, out);
 }
 

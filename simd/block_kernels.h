@@ -81,7 +81,9 @@ struct BlockKernels {
   // The same targets alone: writes the own escapes of `count` code points
   // up to U+FFFF (ASCII as it stands, any other character as "\u" and four
   // uppercase hexadecimal digits) and returns the end. Reads up to seven
-  // places past them; writes only the escapes.
+  // places past them. Writes 64 bytes from the start of each eight's
+  // escapes but the last eight's, and only the escapes of those: the
+  // caller has room for 64 bytes past any but the last eight's end.
   char* (*ownEscapesOfCodePoints)(const std::uint16_t* codePoints, std::size_t count, char* out);
   // The same targets alone (null elsewhere): writes the UTF-8 of a block
   // of ASCII with escapes at `escapes` whose values are `values` (as

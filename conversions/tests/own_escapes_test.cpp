@@ -241,6 +241,38 @@ TEST(OwnEscapes, EveryCutGivesTheWholeTextsEscapes) {
   EXPECT_EQ(gbkFirst.carry().partialLength, 1);
 }
 
+// A conversion writes nothing past the room it asks for, however much of
+// it the escapes take: the room ends right before a page that may not be
+// written. Texts whose escapes take the most room (a two-byte UTF-8
+// character's six bytes, code page 936's 80 made six), the least (ASCII)
+// and a mix, of every length around the sizes of the blocks and runs.
+TEST(OwnEscapes, NothingIsWrittenPastTheRoomAskedFor) {
+  struct Case {
+    TextEncoding from;
+    std::string unit;
+  };
+  const Case cases[] = {{kUtf8, "\xC3\xA9"}, {kUtf8, "\xE4\xB8\xAD"}, {kUtf8, "a"},
+                        {kUtf8, "a\xC3\xA9\xE4\xB8\xAD" "b"}, {kUtf8, "\xF0\x9F\x98\x80"},
+                        {kGbk, Hex("80")}, {kGbk, Hex("D6D0 61")}};
+  for (const Case& c : cases) {
+    for (const std::size_t units : {1, 20, 33, 40, 64, 65, 130, 600, 3000}) {
+      std::string text;
+      for (std::size_t i = 0; i < units; ++i) text += c.unit;
+      const testing::TextBeforeAGuardPage room(std::string(OwnEscapes::OutputRoom(text.size()), '\0'));
+      char* const out = const_cast<char*>(room.view().data());
+      OwnEscapes conversion(c.from);
+      const ConversionResult converted = conversion.Convert(text, out);
+      ASSERT_FALSE(converted.malformedAt);
+      const testing::TextBeforeAGuardPage finishRoom(std::string(OwnEscapes::OutputRoom(0), '\0'));
+      char* const finishOut = const_cast<char*>(finishRoom.view().data());
+      const ConversionResult finished = conversion.Finish(finishOut);
+      ASSERT_FALSE(finished.malformedAt);
+      EXPECT_EQ(std::string(out, converted.end) + std::string(finishOut, finished.end), Whole(text, c.from).bytes)
+          << units << " of " << testing::ToHex(c.unit);
+    }
+  }
+}
+
 // A malformed byte carried in from before the piece is reported before it.
 TEST(OwnEscapes, AByteCarriedInIsCountedBeforeThePiece) {
   std::string out(OwnEscapes::OutputRoom(8), '\0');
