@@ -15,6 +15,7 @@
 #include "tests/support/byte_strings.h"
 #include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_own_escapes.h"
+#include "tests/support/places_in_chinese_text.h"
 #include "tests/support/text_before_a_guard_page.h"
 
 namespace uescape {
@@ -198,25 +199,15 @@ TEST(OwnEscapes, EveryFormIsReadTheSameWhereverItFallsInABlock) {
 // place of a run's second and third blocks, whole or cut short, with the
 // blocks on either side well-formed.
 TEST(OwnEscapes, EveryFormIsReadTheSameWhereverItFallsInARunOfBlocks) {
-  const std::string zhong = Utf8Of(0x4E2D);
   for (const char* form : {"\x80", "\xBF", "\xC0\xAF", "\xC3\xA9", "\xC3", "\xE0\x80\xAF", "\xE0\xA0\x80",
                            "\xED\xA0\x80", "\xED\x9F\xBF", "\xE4\xB8", "\xE4\x41", "\xE4\xB8\xAD\xAD",
                            "\xF0\x80\x80\xAF", "\xF0\x9F\x98\x80", "\xF0\x9F\x98", "\xF3\xA0\x81\xA7",
                            "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF"}) {
-    for (const std::string& tail : {std::string(), zhong + zhong + zhong + "A"}) {
-      for (std::size_t ascii = 0; ascii < 3; ++ascii) {
-        for (std::size_t place = 0; place < 45; ++place) {
-          std::string text(ascii, 'x');
-          for (std::size_t i = 0; i < place; ++i) text += zhong;
-          const std::size_t at = text.size();
-          text += form;
-          for (std::size_t i = 0; i < 45; ++i) text += tail;
-          const testing::TextBeforeAGuardPage guarded(text);
-          EXPECT_AS_LITERALLY(text, kUtf8, Whole(guarded.view(), kUtf8));
-          EXPECT_AS_LITERALLY(text, kUtf8, InPieces(text, {at + 1}, kUtf8));
-        }
-      }
-    }
+    testing::ForEachPlaceInChineseText(form, [](const std::string& text, std::size_t at) {
+      const testing::TextBeforeAGuardPage guarded(text);
+      EXPECT_AS_LITERALLY(text, kUtf8, Whole(guarded.view(), kUtf8));
+      EXPECT_AS_LITERALLY(text, kUtf8, InPieces(text, {at + 1}, kUtf8));
+    });
   }
 }
 

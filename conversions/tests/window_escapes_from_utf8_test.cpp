@@ -11,6 +11,7 @@
 
 #include "tests/support/byte_strings.h"
 #include "tests/support/feed_in_pieces.h"
+#include "tests/support/places_in_chinese_text.h"
 #include "tests/support/text_before_a_guard_page.h"
 #include "tests/support/utf8_through_code_page_936.h"
 
@@ -168,7 +169,6 @@ TEST(WindowEscapesFromUtf8, EveryIllFormedFormStopsWhereTheLongWayStops) {
 // character runs past it; with more text after it and at the text's end;
 // the same text cut right before it and inside it too.
 TEST(WindowEscapesFromUtf8, EveryFormIsReadTheSameWhereverItFallsInABlock) {
-  const std::string zhong = "\xE4\xB8\xAD";
   std::string byteOrderMarks;
   for (int i = 0; i < 30; ++i) byteOrderMarks += "\xEF\xBB\xBF";
   const std::vector<std::string> forms = {
@@ -181,23 +181,14 @@ TEST(WindowEscapesFromUtf8, EveryFormIsReadTheSameWhereverItFallsInABlock) {
       "\r", "\n", "\r\n", "\r\r\n", "\r\n\n", "\r\n\r", "\xEF\xA3\xB5", "\xEF\xA3\xB5" "A", "\xF0\x9F\x98\x80",
       std::string(1, '\0'), "\n" + byteOrderMarks};
   for (const std::string& form : forms) {
-    for (const std::string& tail : {std::string(), zhong + zhong + zhong + "A"}) {
-      for (std::size_t ascii = 0; ascii < 3; ++ascii) {
-        for (std::size_t place = 0; place < 45; ++place) {
-          std::string text(ascii, 'x');
-          for (std::size_t i = 0; i < place; ++i) text += zhong;
-          const std::size_t at = text.size();
-          text += form;
-          for (std::size_t i = 0; i < 45; ++i) text += tail;
-          const testing::TextBeforeAGuardPage guarded(text);
-          for (bool lines : {false, true}) {
-            EXPECT_AS_THROUGH_CODE_PAGE_936(text, Whole(guarded.view(), lines), lines);
-            EXPECT_AS_THROUGH_CODE_PAGE_936(text, InPieces(text, {at}, lines), lines);
-            EXPECT_AS_THROUGH_CODE_PAGE_936(text, InPieces(text, {at + 1}, lines), lines);
-          }
-        }
+    testing::ForEachPlaceInChineseText(form, [](const std::string& text, std::size_t at) {
+      const testing::TextBeforeAGuardPage guarded(text);
+      for (bool lines : {false, true}) {
+        EXPECT_AS_THROUGH_CODE_PAGE_936(text, Whole(guarded.view(), lines), lines);
+        EXPECT_AS_THROUGH_CODE_PAGE_936(text, InPieces(text, {at}, lines), lines);
+        EXPECT_AS_THROUGH_CODE_PAGE_936(text, InPieces(text, {at + 1}, lines), lines);
       }
-    }
+    });
   }
 }
 
