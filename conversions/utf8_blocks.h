@@ -26,9 +26,9 @@ inline void BlockCodePoints(const unsigned char* block, std::uint16_t codePoints
 
 // Where the characters that end in a block start (`kinds`, as
 // ScanUtf8Block gives them), when it holds nothing but well-formed
-// sequences: `starts` has a bit for each, and `end` is the
-// place of a last character that runs past the block, which is left out
-// (64 where none does). Returns false for a block with anything else (a
+// sequences: `starts` has a bit for each, and `end` is the place of a
+// last character that runs past the block, which is left out (64 where
+// none does). Returns false for a block with anything else (a
 // byte that begins none, a continuation byte out of place, an overlong
 // form, a surrogate or a code point past U+10FFFF), which the caller reads
 // one character at a time.
@@ -62,13 +62,14 @@ inline bool WellFormedStarts(const Utf8BlockBytes& kinds, std::uint64_t& starts,
   return (kinds.badSecondBytes & taken) == 0;
 }
 
-// A block (`kinds`) 64 bytes after one whose characters were all taken, the last
-// perhaps with bytes of this one (`owed`: their places here). When it
-// holds nothing but well-formed sequences and those owed bytes: `starts`
-// has a bit for each of its characters, the last included when it runs
-// past the block (except a four-byte sequence from the last place, which
-// is left to the caller), and `owedNext` the places of the next block
-// that its bytes take.
+// A block (`kinds`) 64 bytes after one whose characters were all taken,
+// the last perhaps with bytes of this one (`owed`: their places here).
+// When it holds nothing but well-formed sequences and those owed bytes:
+// `starts` has a bit for each of its characters, the last included when
+// it runs past the block (except a four-byte sequence from the last
+// place, which is left to the caller), and `owedNext` the places of the
+// next block that its bytes take (one or two: the packing of code points
+// reads two bytes past a block).
 inline bool WellFormedAfter(const Utf8BlockBytes& kinds, std::uint64_t owed, std::uint64_t& starts,
                             std::uint64_t& owedNext) {
   const std::uint64_t leads = kinds.twoByteLeads | kinds.threeByteLeads | kinds.fourByteLeads;
@@ -84,7 +85,7 @@ inline bool WellFormedAfter(const Utf8BlockBytes& kinds, std::uint64_t owed, std
 
 // Where a run of blocks ends before the block at `at`: when the bytes
 // there that the last block's last character owes (`owed`, as
-// WellFormedAfter gives it: the first one, two or three places) are
+// WellFormedAfter gives it: the first one or two places) are
 // continuation bytes, moves `at` past them and returns true; returns false
 // where the character is cut short, for the caller to leave it out.
 inline bool TakeOwedBytes(const unsigned char* bytes, std::size_t& at, std::uint64_t owed) {
