@@ -86,7 +86,9 @@ OwnEscapes::OwnEscapes(TextEncoding from, Carry carry)
 // ends (and its end is guessed wrong) once a run, not once a block. A
 // four-byte sequence takes two places, its surrogates', and the place
 // after its lead (a continuation byte) packs the second. Stops before a
-// block that holds anything else, which the caller then reads.
+// block that holds anything else, which the caller then reads; or, where
+// the last block's last character runs past it and the bytes it owes are
+// not there, at that character, which the caller then finds malformed.
 char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, std::size_t& at,
                                   std::uint64_t starts, std::uint64_t fourByteStarts, std::size_t end,
                                   char* out) const {
@@ -135,10 +137,12 @@ char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, 
     fourByteStarts = kinds.fourByteLeads;
     step = kBlockBytes;
   }
-  // The escapes' stores may write up to 64 bytes past an eight's end but
-  // the last's. The room is 6 bytes for each byte of text, and the
-  // escapes of UTF-8 take at most 3 (a two-byte character's six bytes);
-  // the run has at least 66 bytes, so 3 for each of them is room enough.
+  // Each store but the last eight's writes 64 bytes from that eight's
+  // start, at most 56 past its escapes. The room is 6 bytes for each byte
+  // of the piece (and 12 more for a character carried in), the escapes of
+  // UTF-8 take at most 3 (a two-byte character's six), and at least 66
+  // bytes were there from the run's first block on: 198 bytes or more to
+  // spare.
   return kernels.ownEscapesOfCodePoints(codePoints, count, out);
 }
 

@@ -62,14 +62,16 @@ inline bool WellFormedStarts(const Utf8BlockBytes& kinds, std::uint64_t& starts,
   return (kinds.badSecondBytes & taken) == 0;
 }
 
-// A block (`kinds`) 64 bytes after one whose characters were all taken,
-// the last perhaps with bytes of this one (`owed`: their places here).
-// When it holds nothing but well-formed sequences and those owed bytes:
-// `starts` has a bit for each of its characters, the last included when
-// it runs past the block (except a four-byte sequence from the last
-// place, which is left to the caller), and `owedNext` the places of the
-// next block that its bytes take (one or two: the packing of code points
-// reads two bytes past a block).
+// A block (`kinds`) of a run after its first: where the block before it
+// ended, its characters all taken, the last perhaps with bytes of this
+// block (`owed`: their places here). When it holds nothing but
+// well-formed sequences and those owed bytes, `starts` has a bit for each
+// of its characters, the last included when it runs past the block, and
+// `owedNext` the places of the next block that its bytes take (one or
+// two: the packing of code points reads two bytes past a block). Returns
+// false for any other block, and for one with a four-byte sequence from
+// its last place (own escapes give it two places, the second past the
+// block), which the caller then reads.
 inline bool WellFormedAfter(const Utf8BlockBytes& kinds, std::uint64_t owed, std::uint64_t& starts,
                             std::uint64_t& owedNext) {
   const std::uint64_t leads = kinds.twoByteLeads | kinds.threeByteLeads | kinds.fourByteLeads;

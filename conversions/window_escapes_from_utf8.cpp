@@ -89,8 +89,9 @@ char* WindowEscapesFromUtf8::ConvertBlock(const unsigned char* bytes, std::size_
 // points (for one beyond U+FFFF, its entry's index) packed together a few
 // hundred at a time, and their entries then copied in one loop, whose end
 // is guessed wrong once a run of blocks, not once a block. Stops before a
-// block that holds anything else, and at a character that the byte walk
-// takes, from where the caller goes on.
+// block that holds anything else; at a last character that runs past its
+// block without the bytes it owes, which the caller finds malformed; and
+// at a character that the byte walk takes; from where the caller goes on.
 char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t size, std::size_t& at, char* out) {
   const simd::BlockKernels& kernels = simd::Kernels();
   constexpr std::size_t kRun = 256;

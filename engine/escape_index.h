@@ -92,8 +92,9 @@ inline char* PutEscape(const EscapeIndex& index, std::size_t entry, char* out) {
   return out + escape.length;
 }
 
-// The same, with the length taken from the entry's word in a register:
-// one instruction more, and faster in a loop of these alone.
+// The same, with the length taken from the entry's word in a register (a
+// shift, where PutEscape loads it again after the store): faster in a loop
+// of these alone.
 inline char* PutEscapeWord(const EscapeIndex& index, std::size_t entry, char* out) {
   return EntryWord<EscapeEntry>(index.Entry(entry)).Put(out);
 }

@@ -518,11 +518,11 @@ char* OwnEscapesOfCodePoints(const std::uint16_t* packed, std::size_t count, cha
     // All 64 bytes but for the last eight, whose store is masked: the next
     // eight's store overwrites what lies past the escapes, and a mask
     // made for each store was 3% slower.
-    const __m512i packed = _mm512_maskz_compress_epi8(counted, bytes);
+    const __m512i escapes = _mm512_maskz_compress_epi8(counted, bytes);
     if (count - done > 8) {
-      _mm512_storeu_si512(out, packed);
+      _mm512_storeu_si512(out, escapes);
     } else {
-      _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << length) - 1, packed);
+      _mm512_mask_storeu_epi8(out, (std::uint64_t{1} << length) - 1, escapes);
     }
     out += length;
   }

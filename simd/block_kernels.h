@@ -82,8 +82,9 @@ struct BlockKernels {
   // up to U+FFFF (ASCII as it stands, any other character as "\u" and four
   // uppercase hexadecimal digits) and returns the end. Reads up to seven
   // places past them. Writes 64 bytes from the start of each eight's
-  // escapes but the last eight's, and only the escapes of those: the
-  // caller has room for 64 bytes past any but the last eight's end.
+  // escapes but the last eight's, whose store writes its escapes alone:
+  // the caller has room for 64 bytes from the start of any eight's
+  // escapes but the last's.
   char* (*ownEscapesOfCodePoints)(const std::uint16_t* codePoints, std::size_t count, char* out);
   // The same targets alone (null elsewhere): writes the UTF-8 of a block
   // of ASCII with escapes at `escapes` whose values are `values` (as

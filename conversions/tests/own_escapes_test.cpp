@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "conversions/escape_decoding.h"
+#include "simd/block_kernels.h"
 #include "tests/support/byte_strings.h"
 #include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_own_escapes.h"
@@ -194,10 +196,10 @@ TEST(OwnEscapes, EveryFormIsReadTheSameWhereverItFallsInABlock) {
   }
 }
 
-// After Chinese text, blocks after the first of a run are 64 bytes apart,
-// and a character may run past one into the next: each UTF-8 form at every
-// place of a run's second and third blocks, whole or cut short, with the
-// blocks on either side well-formed.
+// After text that is not ASCII alone, blocks after the first of a run are
+// 64 bytes apart, and a character may run past one into the next: each
+// UTF-8 form at every place of a run's first three blocks, whole or cut
+// short, with well-formed text around it.
 TEST(OwnEscapes, EveryFormIsReadTheSameWhereverItFallsInARunOfBlocks) {
   for (const char* form : {"\x80", "\xBF", "\xC0\xAF", "\xC3\xA9", "\xC3", "\xE0\x80\xAF", "\xE0\xA0\x80",
                            "\xED\xA0\x80", "\xED\x9F\xBF", "\xE4\xB8", "\xE4\x41", "\xE4\xB8\xAD\xAD",
@@ -260,6 +262,36 @@ TEST(OwnEscapes, NothingIsWrittenPastTheRoomAskedFor) {
       ASSERT_FALSE(finished.malformedAt);
       EXPECT_EQ(std::string(out, converted.end) + std::string(finishOut, finished.end), Whole(text, c.from).bytes)
           << units << " of " << testing::ToHex(c.unit);
+    }
+  }
+}
+
+// Where the target has a kernel that writes own escapes of many code
+// points at once, it writes nothing past what it says: 64 bytes from the
+// start of any eight's escapes but the last eight's, whose escapes alone
+// are written. The room ends there, before a page that may not be written.
+TEST(OwnEscapes, TheEscapesKernelWritesOnlyWhereItSays) {
+  const auto kernel = simd::Kernels().ownEscapesOfCodePoints;
+  if (kernel == nullptr) GTEST_SKIP() << "the target in use writes own escapes one at a time";
+  for (const std::vector<std::uint16_t>& pattern :
+       {std::vector<std::uint16_t>{'a'}, std::vector<std::uint16_t>{0x4E2D}, std::vector<std::uint16_t>{'a', 0x4E2D, 0x7F, 0x80}}) {
+    for (std::size_t count = 1; count <= 24; ++count) {
+      // The kernel reads up to seven places past the code points.
+      std::vector<std::uint16_t> codePoints(count + 7);
+      std::string expected;
+      std::size_t room = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        codePoints[i] = pattern[i % pattern.size()];
+        if (i % 8 == 0 && count - i > 8) room = std::max(room, expected.size() + 64);
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(codePoints[i]));
+        expected += codePoints[i] < 0x80 ? std::string(1, static_cast<char>(codePoints[i])) : std::string(escape);
+      }
+      room = std::max(room, expected.size());
+      const testing::TextBeforeAGuardPage guarded(std::string(room, '\0'));
+      char* const out = const_cast<char*>(guarded.view().data());
+      char* const end = kernel(codePoints.data(), count, out);
+      EXPECT_EQ(std::string(out, end), expected) << count << " code points";
     }
   }
 }
