@@ -115,7 +115,6 @@ char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, 
       pair[0] = static_cast<std::uint16_t>(0xD800 + (beyond >> 10));
       pair[1] = static_cast<std::uint16_t>(0xDC00 + (beyond & 0x3FF));
     }
-    const std::size_t countBefore = count;
     count += packed;
     at += step;
     std::uint64_t owedNext = 0;
@@ -125,12 +124,7 @@ char* OwnEscapes::OwnEscapesOfRun(const unsigned char* bytes, std::size_t size, 
     if (!more || !WellFormedAfter(kinds, owed, starts, owedNext)) {
       // The run ends; the last block's last character, when it runs past,
       // takes its owed bytes if they are there.
-      if (!TakeOwedBytes(bytes, at, owed)) {
-        // It is left to the caller, which finds it malformed.
-        const std::size_t last = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(starts));
-        count = countBefore + static_cast<std::size_t>(std::popcount(places & ((std::uint64_t{1} << last) - 1)));
-        at = at - step + last;
-      }
+      count -= EndRunOfBlocks(bytes, at, owed, at - step, starts, places);
       break;
     }
     owed = owedNext;

@@ -85,18 +85,27 @@ inline bool WellFormedAfter(const Utf8BlockBytes& kinds, std::uint64_t owed, std
   return true;
 }
 
-// Where a run of blocks ends before the block at `at`: when the bytes
-// there that the last block's last character owes (`owed`, as
-// WellFormedAfter gives it: the first one or two places) are
-// continuation bytes, moves `at` past them and returns true; returns false
-// where the character is cut short, for the caller to leave it out.
-inline bool TakeOwedBytes(const unsigned char* bytes, std::size_t& at, std::uint64_t owed) {
+// Where a run of blocks ends before the block at `at`: the bytes there
+// that the last block's last character owes (`owed`, as WellFormedAfter
+// gives it: the first one or two places) are taken where they are
+// continuation bytes, and `at` moves past them; returns 0. Where they are
+// not, the character is cut short: `at` goes back to its start in the
+// last block (at `lastBlock`, its characters `starts`), for the caller to
+// find it malformed, and the count of its places among the block's packed
+// `places` (one, or two for own escapes' surrogates) is returned, for the
+// run to leave out.
+inline std::size_t EndRunOfBlocks(const unsigned char* bytes, std::size_t& at, std::uint64_t owed,
+                                  std::size_t lastBlock, std::uint64_t starts, std::uint64_t places) {
   const auto owedBytes = static_cast<std::size_t>(std::bit_width(owed));
   for (std::size_t i = 0; i < owedBytes; ++i) {
-    if ((bytes[at + i] & 0xC0) != 0x80) return false;
+    if ((bytes[at + i] & 0xC0) != 0x80) {
+      const auto last = static_cast<std::size_t>(std::bit_width(starts)) - 1;
+      at = lastBlock + last;
+      return static_cast<std::size_t>(std::popcount(places >> last));
+    }
   }
   at += owedBytes;
-  return true;
+  return 0;
 }
 
 // The code point of the well-formed four-byte sequence at `bytes`.

@@ -127,13 +127,10 @@ char* WindowEscapesFromUtf8::ConvertRun(const unsigned char* bytes, std::size_t 
                              : WellFormedAfter(kinds, owed, starts, owedNext))) {
       // The run ends; the last block's last character, when it runs past,
       // takes its owed bytes if they are there.
-      if (!TakeOwedBytes(bytes, at, owed)) {
-        // It is left to the caller, which finds it malformed.
-        const BlockCharacters& lastBlock = blocks[blockCount - 1];
-        const std::size_t lastPlace = kBlockBytes - 1 - static_cast<std::size_t>(std::countl_zero(lastBlock.starts));
-        count = lastBlock.first +
-                static_cast<std::size_t>(std::popcount(lastBlock.starts & ((std::uint64_t{1} << lastPlace) - 1)));
-        at = lastBlock.at + lastPlace;
+      // (Only a block after the first owes bytes: there may be none yet.)
+      if (owed != 0) {
+        const BlockCharacters& last = blocks[blockCount - 1];
+        count -= EndRunOfBlocks(bytes, at, owed, last.at, last.starts, last.starts);
       }
       break;
     }
