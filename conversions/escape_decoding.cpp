@@ -72,16 +72,25 @@ Escape MatchEscape(const unsigned char* bytes, std::size_t available, bool atEnd
   }
 }
 
-// A code point up to U+FFFF in UTF-8, without a branch on its length: in
-// decoded escapes one, two and three bytes take turns at random. Stores
-// four bytes; the room for them is there.
+// A code point up to U+FFFF in UTF-8. Stores four bytes; the room for
+// them is there. A branch on the length, not a select: the native
+// compilers made branches of the select as well, and the branches made
+// decoding Chinese text (three bytes, escape after escape) 9% faster in
+// WebAssembly and 5% faster natively under SSE4. On escapes of one, two
+// and three bytes at random, the native build decodes as fast as before.
 char* PutUtf8UpToFFFF(char32_t codePoint, char* out) {
   const std::uint32_t one = codePoint;
   const std::uint32_t two = (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8;
   const std::uint32_t three =
       (0xE0 | codePoint >> 12) | (0x80 | (codePoint >> 6 & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16;
-  const std::uint32_t length = 1 + (codePoint >= 0x80) + (codePoint >= 0x800);
-  const std::uint32_t bytes = length == 1 ? one : length == 2 ? two : three;
+  std::uint32_t length, bytes;
+  if (codePoint >= 0x800) {
+    length = 3, bytes = three;
+  } else if (codePoint >= 0x80) {
+    length = 2, bytes = two;
+  } else {
+    length = 1, bytes = one;
+  }
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, &bytes, sizeof bytes);
   } else {
