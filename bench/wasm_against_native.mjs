@@ -1,7 +1,10 @@
 // Each conversion's rate in WebAssembly, under Node.js, beside the same
 // program built natively (bench/conversion_rates.cpp), side by side in one
 // run: under the native build's best target and its 128-bit one, and the
-// module's SIMD target and its portable one.
+// module's SIMD target and its portable one. The two programs take turns
+// three times and each cell is the best of its three: on a shared machine
+// others' load comes in bursts of seconds, which one run of each would
+// put in one column and not the other.
 //   node wasm_against_native.mjs NATIVE_PROGRAM WASM_PROGRAM
 import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
@@ -10,20 +13,23 @@ import path from 'node:path';
 const [native, wasm] = process.argv.slice(2).map((name) => path.resolve(name));
 const runWasi = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'web', 'tests', 'run_wasi.mjs');
 
-// target -> conversion -> MB/s
-function rates(output) {
-  const byTarget = new Map();
+// target -> conversion -> MB/s, the best of each run's into `byTarget`
+function addRates(byTarget, output) {
   for (const line of output.trim().split('\n')) {
     const [target, conversion, rate] = line.split('\t');
     if (!byTarget.has(target)) byTarget.set(target, new Map());
-    byTarget.get(target).set(conversion, Number(rate));
+    const rates = byTarget.get(target);
+    rates.set(conversion, Math.max(rates.get(conversion) ?? 0, Number(rate)));
   }
-  return byTarget;
 }
 
 const options = { encoding: 'utf8', maxBuffer: 1 << 20 };
-const nativeRates = rates(execFileSync(native, [], options));
-const wasmRates = rates(execFileSync(process.execPath, ['--no-warnings', runWasi, wasm], options));
+const nativeRates = new Map();
+const wasmRates = new Map();
+for (let round = 0; round < 3; ++round) {
+  addRates(nativeRates, execFileSync(native, [], options));
+  addRates(wasmRates, execFileSync(process.execPath, ['--no-warnings', runWasi, wasm], options));
+}
 const [best] = nativeRates.keys();
 const narrow = nativeRates.has('sse4') ? 'sse4' : best;
 const simd = wasmRates.has('simd128') ? 'simd128' : 'portable';
