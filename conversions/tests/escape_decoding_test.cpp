@@ -261,9 +261,10 @@ TEST(EscapeDecoding, EscapesAroundABlocksEndDecodeAsTheRulesSay) {
   // the next block's. And no escape where "\\u" and two or three digits
   // come before a character whose first bytes, less their top bit, are
   // digits ("一" is E4 B8 80: "d8").
-  const std::string escapes[] = {"\\u0041", "\\u0000", "\\u005C", "\\u00E9", "\\u07FF", "\\u0800",
-                                 "\\u4E2D", "\\uFFFD", "\\u4E2D\\u00E9", "\\u0041x\\u4E2D",
-                                 "\\u4E2\xE4\xB8\x80", "\\u4E\xE4\xB8\x80"};
+  // Each length's first and last code points among them.
+  const std::string escapes[] = {"\\u0041", "\\u0000", "\\u005C", "\\u007F", "\\u0080", "\\u00E9",
+                                 "\\u07FF", "\\u0800", "\\u4E2D", "\\uFFFD", "\\uFFFF", "\\u4E2D\\u00E9",
+                                 "\\u0041x\\u4E2D", "\\u4E2\xE4\xB8\x80", "\\u4E\xE4\xB8\x80"};
   for (const std::string& escape : escapes) {
     for (std::size_t place = 52; place <= 70; ++place) {
       // In the first block, and in the second.
