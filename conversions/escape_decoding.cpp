@@ -73,11 +73,13 @@ Escape MatchEscape(const unsigned char* bytes, std::size_t available, bool atEnd
 }
 
 // A code point up to U+FFFF in UTF-8. Stores four bytes; the room for
-// them is there. A branch on the length, not a select: the native
-// compilers made branches of the select as well, and the branches made
-// decoding Chinese text (three bytes, escape after escape) 9% faster in
-// WebAssembly and 5% faster natively under SSE4. On escapes of one, two
-// and three bytes at random, the native build decodes as fast as before.
+// them is there. Three bytes, the length of Chinese text's escapes one
+// after another, are asked about first, by a branch. The select this
+// replaced became three computations and two selects in WebAssembly, and
+// natively branches that asked about one byte first: decoding Chinese
+// text is 9% faster in WebAssembly and 1 to 5% faster natively under
+// SSE4. On escapes of one, two and three bytes at random, the native
+// build decodes as fast as before.
 char* PutUtf8UpToFFFF(char32_t codePoint, char* out) {
   const std::uint32_t one = codePoint;
   const std::uint32_t two = (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8;

@@ -202,8 +202,8 @@ HWY_INLINE void CodePointsOf16Places(D8 d, const unsigned char* at, std::uint16_
 #if HWY_TARGET == HWY_WASM
   // The compiler makes a test of the sign (the other targets', below) an
   // arithmetic shift, which V8 makes five instructions on x86; a
-  // saturating subtraction and a comparison, which it leaves alone, are
-  // two.
+  // saturating subtraction and a comparison, which the compiler leaves as
+  // they are, are two.
   const auto ascii = hn::Eq(hn::SaturatedSub(lead, hn::Set(d, 0x7F)), hn::Zero(d));
 #else
   const auto ascii = hn::RebindMask(d, hn::Gt(asSigned, hn::Set(signedBytes, -1)));

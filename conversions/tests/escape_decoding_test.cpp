@@ -255,13 +255,13 @@ TEST(EscapeDecoding, OnlyTheTwentyTwoHexadecimalDigitsMakeAnEscape) {
 }
 
 TEST(EscapeDecoding, EscapesAroundABlocksEndDecodeAsTheRulesSay) {
-  // Characters of one, two and three bytes of UTF-8 (NUL and a backslash
-  // among them), alone or two together, starting at each place from a
-  // block's last twelve to past its end: one that runs past the block is
-  // the next block's. And no escape where "\\u" and two or three digits
-  // come before a character whose first bytes, less their top bit, are
-  // digits ("一" is E4 B8 80: "d8").
-  // Each length's first and last code points among them.
+  // Characters of one, two and three bytes of UTF-8 (NUL, a backslash and
+  // each length's first and last code points among them), alone or two
+  // together, starting at each place from a block's last twelve to past
+  // its end: one that runs past the block is the next block's. And no
+  // escape where "\\u" and two or three digits come before a character
+  // whose first bytes, less their top bit, are digits ("一" is E4 B8 80:
+  // "d8").
   const std::string escapes[] = {"\\u0041", "\\u0000", "\\u005C", "\\u007F", "\\u0080", "\\u00E9",
                                  "\\u07FF", "\\u0800", "\\u4E2D", "\\uFFFD", "\\uFFFF", "\\u4E2D\\u00E9",
                                  "\\u0041x\\u4E2D", "\\u4E2\xE4\xB8\x80", "\\u4E\xE4\xB8\x80"};
