@@ -81,17 +81,16 @@ Escape MatchEscape(const unsigned char* bytes, std::size_t available, bool atEnd
 // SSE4. On escapes of one, two and three bytes at random, the native
 // build decodes as fast as before.
 char* PutUtf8UpToFFFF(char32_t codePoint, char* out) {
-  const std::uint32_t one = codePoint;
-  const std::uint32_t two = (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8;
-  const std::uint32_t three =
-      (0xE0 | codePoint >> 12) | (0x80 | (codePoint >> 6 & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16;
   std::uint32_t length, bytes;
   if (codePoint >= 0x800) {
-    length = 3, bytes = three;
+    length = 3;
+    bytes = (0xE0 | codePoint >> 12) | (0x80 | (codePoint >> 6 & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16;
   } else if (codePoint >= 0x80) {
-    length = 2, bytes = two;
+    length = 2;
+    bytes = (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8;
   } else {
-    length = 1, bytes = one;
+    length = 1;
+    bytes = codePoint;
   }
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out, &bytes, sizeof bytes);

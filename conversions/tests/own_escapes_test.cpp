@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -273,8 +272,8 @@ TEST(OwnEscapes, NothingIsWrittenPastTheRoomAskedFor) {
 TEST(OwnEscapes, TheEscapesKernelWritesOnlyWhereItSays) {
   const auto kernel = simd::Kernels().ownEscapesOfCodePoints;
   if (kernel == nullptr) GTEST_SKIP() << "the target in use writes own escapes one at a time";
-  for (const std::vector<std::uint16_t>& pattern :
-       {std::vector<std::uint16_t>{'a'}, std::vector<std::uint16_t>{0x4E2D}, std::vector<std::uint16_t>{'a', 0x4E2D, 0x7F, 0x80}}) {
+  using CodePoints = std::vector<std::uint16_t>;
+  for (const CodePoints& pattern : {CodePoints{'a'}, CodePoints{0x4E2D}, CodePoints{'a', 0x4E2D, 0x7F, 0x80}}) {
     for (std::size_t count = 1; count <= 24; ++count) {
       // The kernel reads up to seven places past the code points.
       std::vector<std::uint16_t> codePoints(count + 7);
@@ -283,9 +282,7 @@ TEST(OwnEscapes, TheEscapesKernelWritesOnlyWhereItSays) {
       for (std::size_t i = 0; i < count; ++i) {
         codePoints[i] = pattern[i % pattern.size()];
         if (i % 8 == 0 && count - i > 8) room = std::max(room, expected.size() + 64);
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(codePoints[i]));
-        expected += codePoints[i] < 0x80 ? std::string(1, static_cast<char>(codePoints[i])) : std::string(escape);
+        testing::PutLiterally(codePoints[i], expected);
       }
       room = std::max(room, expected.size());
       const testing::TextBeforeAGuardPage guarded(std::string(room, '\0'));
