@@ -960,19 +960,35 @@ class InPlace(FilterRun):
             subprocess.run(['cc', '-shared', '-fPIC', '-o', self.path('full-disk.so'), shim, '-ldl'], check=True)
             environment['LD_PRELOAD'] = self.path('full-disk.so')
             big = '中' * 1000
-        with open(os.path.join(disk, 'small.txt'), 'wb') as file:
-            file.write('中'.encode())
-        with open(os.path.join(disk, 'big.txt'), 'wb') as file:
-            file.write(big.encode())
-        done = subprocess.run([PROGRAM, '--escapes=own', '-i', 'big.txt', 'small.txt'], cwd=disk, env=environment,
-                              capture_output=True, timeout=30)
-        self.assertEqual(done.returncode, 1)
-        self.assertOneMessage(done.stderr.decode(), 'big.txt: ', 'No space left on device')
-        with open(os.path.join(disk, 'big.txt'), 'rb') as file:
-            self.assertEqual(file.read(), big.encode())
-        with open(os.path.join(disk, 'small.txt'), 'rb') as file:
-            self.assertEqual(file.read(), rb'\u4E2D')
-        self.assertEqual(sorted(os.listdir(disk)), ['big.txt', 'small.txt'])
+        # One thread replaces big.txt first and gives its room back before
+        # small.txt's turn. Two threads replace them side by side, and the
+        # small one may then find the disk full too: it fails as whole as the
+        # big one, with a message of its own, or is replaced.
+        for threads in ['1', '2']:
+            with self.subTest(threads=threads):
+                with open(os.path.join(disk, 'small.txt'), 'wb') as file:
+                    file.write('中'.encode())
+                with open(os.path.join(disk, 'big.txt'), 'wb') as file:
+                    file.write(big.encode())
+                done = subprocess.run([PROGRAM, '--threads', threads, '--escapes=own', '-i', 'big.txt', 'small.txt'],
+                                      cwd=disk, env=environment, capture_output=True, timeout=30)
+                self.assertEqual(done.returncode, 1)
+                with open(os.path.join(disk, 'big.txt'), 'rb') as file:
+                    self.assertEqual(file.read(), big.encode())
+                with open(os.path.join(disk, 'small.txt'), 'rb') as file:
+                    small = file.read()
+                self.assertEqual(sorted(os.listdir(disk)), ['big.txt', 'small.txt'])
+                messages = done.stderr.decode()
+                if threads == '1' or small == rb'\u4E2D':
+                    self.assertEqual(small, rb'\u4E2D')
+                    self.assertOneMessage(messages, 'big.txt: ', 'No space left on device')
+                else:
+                    self.assertEqual(small, '中'.encode())
+                    lines = sorted(messages.splitlines())
+                    self.assertEqual([line.split(': ')[:2] for line in lines],
+                                     [['uescape-cli', 'big.txt'], ['uescape-cli', 'small.txt']], messages)
+                    for line in lines:
+                        self.assertIn('No space left on device', line)
 
 
 class Check(FilterRun):
