@@ -317,8 +317,9 @@ void SimdTargetRows(const std::string& utf8, const std::string& gbk, double bare
     std::printf("| %-36s |", conversion.what);
     for (const std::string_view target : targets) {
       uescape::simd::UseTarget(target);
+      // As many tries as the bare loop has, the best of them.
       double best = 1e30;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 5; ++i) {
         const Clock::time_point start = Clock::now();
         convert(conversion.converter, *conversion.input, out);
         best = std::min(best, Seconds(start));
