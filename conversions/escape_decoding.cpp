@@ -100,22 +100,14 @@ char* PutUtf8UpToFFFF(char32_t codePoint, char* out) {
   return out + length;
 }
 
+// Any code point in UTF-8. Up to U+FFFF, stores four bytes, as
+// PutUtf8UpToFFFF does.
 char* PutUtf8(char32_t codePoint, char* out) {
-  if (codePoint < 0x80) {
-    *out++ = static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    *out++ = static_cast<char>(0xC0 | codePoint >> 6);
-    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | codePoint >> 12);
-    *out++ = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | codePoint >> 18);
-    *out++ = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-    *out++ = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
+  if (codePoint <= 0xFFFF) return PutUtf8UpToFFFF(codePoint, out);
+  *out++ = static_cast<char>(0xF0 | codePoint >> 18);
+  *out++ = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+  *out++ = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+  *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
   return out;
 }
 

@@ -17,11 +17,13 @@
 #include "tests/support/byte_strings.h"
 #include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_escape_decoding.h"
+#include "tests/support/text_before_a_guard_page.h"
 
 namespace uescape {
 namespace {
 
 using testing::DecodeEscapesLiterally;
+using testing::Hex;
 using testing::ToHex;
 
 constexpr TextEncoding kUtf8 = TextEncoding::kUtf8;
@@ -284,6 +286,40 @@ TEST(EscapeDecoding, EscapesAroundABlocksEndDecodeAsTheRulesSay) {
 // block's last twelve to past its end, with escapes right before them and
 // the runs of text between of every length up to a block's; against the
 // rules written out literally.
+// The room OutputRoom asks for ends before a page that may not be written:
+// each kind of text that writes the most for its bytes, a few times and
+// many, fills it and writes nothing past it (the UTF-8 of a character up
+// to U+FFFF is stored four bytes at a time).
+TEST(EscapeDecoding, NothingIsWrittenPastTheRoomAskedFor) {
+  struct Case {
+    TextEncoding from, to;
+    std::string unit;
+  };
+  const Case cases[] = {{kGbk, kUtf8, Hex("80")},          {kGbk, kUtf8, Hex("D6D0")},
+                        {kUtf8, kUtf8, "\xE4\xB8\xAD"},   {kUtf8, kUtf8, "a"},
+                        {kUtf8, kUtf8, "\\u4E2D"},        {kUtf8, kUtf8, "\\u00E9"},
+                        {kUtf8, kUtf8, "\\uD83D\\uDE00"}, {kUtf8, kGbk, "\xF0\x9F\x98\x80"},
+                        {kUtf8, kGbk, "\xE0\xB8\x81"}};
+  for (const Case& c : cases) {
+    for (const std::size_t units : {1, 2, 21, 22, 64, 65, 600}) {
+      std::string text;
+      for (std::size_t i = 0; i < units; ++i) text += c.unit;
+      const testing::TextBeforeAGuardPage room(std::string(EscapeDecoding::OutputRoom(text.size()), '\0'));
+      char* const out = const_cast<char*>(room.view().data());
+      EscapeDecoding conversion(c.from, c.to);
+      const ConversionResult converted = conversion.Convert(text, out);
+      ASSERT_FALSE(converted.malformedAt);
+      const testing::TextBeforeAGuardPage finishRoom(std::string(EscapeDecoding::OutputRoom(0), '\0'));
+      char* const finishOut = const_cast<char*>(finishRoom.view().data());
+      const ConversionResult finished = conversion.Finish(finishOut);
+      ASSERT_FALSE(finished.malformedAt);
+      EXPECT_EQ(std::string(out, converted.end) + std::string(finishOut, finished.end),
+                Whole(text, c.from, c.to).bytes)
+          << units << " of " << ToHex(c.unit);
+    }
+  }
+}
+
 TEST(EscapeDecoding, SurrogatesAroundABlocksEndDecodeAsTheRulesSay) {
   const std::string around[] = {"\\uD83D\\uDE00", "\\uD83D", "\\uDE00", "\\uD83Dx\\uDE00", "\\uDE00\\uD83D",
                                 "\\uD83D\\uD83D\\uDE00", "\\uD83D\\u4E2D",
