@@ -15,9 +15,9 @@
 #include "engine/escape_lookup.h"
 #include "engine/escape_table.h"
 #include "tests/support/byte_strings.h"
+#include "tests/support/convert_in_the_room.h"
 #include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_escape_decoding.h"
-#include "tests/support/text_before_a_guard_page.h"
 
 namespace uescape {
 namespace {
@@ -304,18 +304,10 @@ TEST(EscapeDecoding, NothingIsWrittenPastTheRoomAskedFor) {
     for (const std::size_t units : {1, 2, 21, 22, 64, 65, 600}) {
       std::string text;
       for (std::size_t i = 0; i < units; ++i) text += c.unit;
-      const testing::TextBeforeAGuardPage room(std::string(EscapeDecoding::OutputRoom(text.size()), '\0'));
-      char* const out = const_cast<char*>(room.view().data());
       EscapeDecoding conversion(c.from, c.to);
-      const ConversionResult converted = conversion.Convert(text, out);
+      const ConvertedText converted = testing::ConvertInTheRoomAskedFor(conversion, text);
       ASSERT_FALSE(converted.malformedAt);
-      const testing::TextBeforeAGuardPage finishRoom(std::string(EscapeDecoding::OutputRoom(0), '\0'));
-      char* const finishOut = const_cast<char*>(finishRoom.view().data());
-      const ConversionResult finished = conversion.Finish(finishOut);
-      ASSERT_FALSE(finished.malformedAt);
-      EXPECT_EQ(std::string(out, converted.end) + std::string(finishOut, finished.end),
-                Whole(text, c.from, c.to).bytes)
-          << units << " of " << ToHex(c.unit);
+      EXPECT_EQ(converted.bytes, Whole(text, c.from, c.to).bytes) << units << " of " << ToHex(c.unit);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "conversions/escape_decoding.h"
 #include "simd/block_kernels.h"
 #include "tests/support/byte_strings.h"
+#include "tests/support/convert_in_the_room.h"
 #include "tests/support/feed_in_pieces.h"
 #include "tests/support/literal_own_escapes.h"
 #include "tests/support/places_in_chinese_text.h"
@@ -250,17 +251,10 @@ TEST(OwnEscapes, NothingIsWrittenPastTheRoomAskedFor) {
     for (const std::size_t units : {1, 20, 33, 40, 64, 65, 130, 600, 3000}) {
       std::string text;
       for (std::size_t i = 0; i < units; ++i) text += c.unit;
-      const testing::TextBeforeAGuardPage room(std::string(OwnEscapes::OutputRoom(text.size()), '\0'));
-      char* const out = const_cast<char*>(room.view().data());
       OwnEscapes conversion(c.from);
-      const ConversionResult converted = conversion.Convert(text, out);
+      const ConvertedText converted = testing::ConvertInTheRoomAskedFor(conversion, text);
       ASSERT_FALSE(converted.malformedAt);
-      const testing::TextBeforeAGuardPage finishRoom(std::string(OwnEscapes::OutputRoom(0), '\0'));
-      char* const finishOut = const_cast<char*>(finishRoom.view().data());
-      const ConversionResult finished = conversion.Finish(finishOut);
-      ASSERT_FALSE(finished.malformedAt);
-      EXPECT_EQ(std::string(out, converted.end) + std::string(finishOut, finished.end), Whole(text, c.from).bytes)
-          << units << " of " << testing::ToHex(c.unit);
+      EXPECT_EQ(converted.bytes, Whole(text, c.from).bytes) << units << " of " << testing::ToHex(c.unit);
     }
   }
 }
